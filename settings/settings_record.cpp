@@ -1,0 +1,108 @@
+// Reading rules and stored texts of the settings record.
+#include "settings/settings_record.h"
+
+#include <cmath>
+#include <cwctype>
+
+namespace halvorine {
+
+SettingsRecord DesignRecord() { return SettingsRecord{}; }
+
+SettingsRecord DefaultRecord() {
+  SettingsRecord record;
+  record.videoIndex = 1;  // "800x600"
+  return record;
+}
+
+namespace {
+
+bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+
+// A plain decimal number: optional sign, digits, optional fraction.
+// Locale separators and exponents are not accepted: the program only stores digits.
+bool ParseDecimal(std::wstring_view text, double& value) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) {
+    negative = text[i] == L'-';
+    ++i;
+  }
+  double number = 0;
+  size_t digits = 0;
+  for (; i < text.size() && IsDigit(text[i]); ++i, ++digits) {
+    number = number * 10 + (text[i] - L'0');
+  }
+  if (i < text.size() && text[i] == L'.') {
+    ++i;
+    double scale = 0.1;
+    for (; i < text.size() && IsDigit(text[i]); ++i, ++digits, scale /= 10) {
+      number += (text[i] - L'0') * scale;
+    }
+  }
+  if (digits == 0 || i != text.size()) return false;
+  value = negative ? -number : number;
+  return true;
+}
+
+}  // namespace
+
+int VolumeFromText(std::wstring_view text, int current) {
+  if (text.empty()) return current;
+  double number = 0;
+  if (!ParseDecimal(text, number)) return kVolumeMax;
+  const double floored = std::floor(number);
+  if (floored < kVolumeMin) return kVolumeMin;
+  if (floored > kVolumeMax) return kVolumeMax;
+  return static_cast<int>(floored);
+}
+
+void ApplyStoredText(const SettingField& field, std::wstring_view text, SettingsRecord& record) {
+  if (text.empty()) return;
+  int& value = record.*field.member;
+  switch (field.kind) {
+    case FieldKind::CheckBox:
+      value = text == L"1" ? 1 : 0;
+      break;
+    case FieldKind::VideoMode:
+      for (size_t i = 0; i < kVideoModes.size(); ++i) {
+        if (kVideoModes[i] == text) {
+          value = static_cast<int>(i);
+          break;
+        }
+      }
+      break;
+    case FieldKind::Volume:
+      value = VolumeFromText(text, value);
+      break;
+  }
+}
+
+std::wstring StoredText(const SettingField& field, const SettingsRecord& record) {
+  const int value = record.*field.member;
+  if (field.kind == FieldKind::VideoMode) {
+    if (value < 0 || value >= static_cast<int>(kVideoModes.size())) return {};
+    return std::wstring(kVideoModes[value]);
+  }
+  return std::to_wstring(value);
+}
+
+bool LoadRecord(const ReadValue& read, std::wstring& rootDir, SettingsRecord& record) {
+  record.videoIndex = 0;  // "640x480" stays when no stored mode matches
+  rootDir = read(kRootValueName);
+  if (rootDir.empty()) return false;
+  for (const SettingField& field : kSettingFields) {
+    ApplyStoredText(field, read(field.valueName), record);
+  }
+  return true;
+}
+
+bool SaveRecord(const SettingsRecord& record, const WriteValue& write) {
+  bool allStored = true;
+  for (const SettingField& field : kSettingFields) {
+    // Every value is written even after a failure, so one refused value loses no others.
+    allStored = write(field.valueName, StoredText(field, record)) && allStored;
+  }
+  return allStored;
+}
+
+}  // namespace halvorine

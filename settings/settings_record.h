@@ -1,0 +1,80 @@
+// The settings record: each setting described once, with its stored form and reading rule.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace halvorine {
+
+// The screen modes of the video list, in list order.
+inline constexpr std::array<std::wstring_view, 5> kVideoModes = {
+    L"640x480", L"800x600", L"1024x768", L"1280x960", L"1600x1200"};
+
+inline constexpr int kNoVideoMode = -1;
+inline constexpr int kVolumeMin = 0;
+inline constexpr int kVolumeMax = 10;
+
+// The nine user settings as the window's controls hold them.
+// Check box states are 0 or 1; videoIndex indexes kVideoModes.
+struct SettingsRecord {
+  int useDesktop = 0;
+  int videoIndex = kNoVideoMode;
+  int sfx = 1;
+  int comments = 1;
+  int blur = 0;
+  int lowCpu = 0;
+  int fps = 1;
+  int volume = 10;
+  int antialias = 0;
+
+  bool operator==(const SettingsRecord&) const = default;
+};
+
+enum class FieldKind { CheckBox, VideoMode, Volume };
+
+struct SettingField {
+  std::wstring_view valueName;
+  int SettingsRecord::*member;
+  FieldKind kind;
+};
+
+// Value names in the order they are read and written.
+inline constexpr std::wstring_view kRootValueName = L"Root";
+inline constexpr std::array<SettingField, 9> kSettingFields = {{
+    {L"UseDesktopSettings", &SettingsRecord::useDesktop, FieldKind::CheckBox},
+    {L"VideoMode", &SettingsRecord::videoIndex, FieldKind::VideoMode},
+    {L"SFX", &SettingsRecord::sfx, FieldKind::CheckBox},
+    {L"Comments", &SettingsRecord::comments, FieldKind::CheckBox},
+    {L"Blur", &SettingsRecord::blur, FieldKind::CheckBox},
+    {L"LowCPUusage", &SettingsRecord::lowCpu, FieldKind::CheckBox},
+    {L"ShowFPS", &SettingsRecord::fps, FieldKind::CheckBox},
+    {L"Volume", &SettingsRecord::volume, FieldKind::Volume},
+    {L"Antialias", &SettingsRecord::antialias, FieldKind::CheckBox},
+}};
+
+// The state of the controls when the window is created, before anything is read.
+SettingsRecord DesignRecord();
+// What the Load Defaults button sets.
+SettingsRecord DefaultRecord();
+
+// Applies one stored text to its field. An empty text leaves the field alone.
+void ApplyStoredText(const SettingField& field, std::wstring_view text, SettingsRecord& record);
+// The text that saving stores for a field.
+std::wstring StoredText(const SettingField& field, const SettingsRecord& record);
+
+// The volume bar's value for a stored text, or none for the empty text.
+// Numbers are rounded down and kept within the bar's range; other text gives the maximum.
+int VolumeFromText(std::wstring_view text, int current);
+
+using ReadValue = std::function<std::wstring(std::wstring_view valueName)>;
+using WriteValue = std::function<bool(std::wstring_view valueName, std::wstring_view text)>;
+
+// Reads the install root, then the nine settings, in the stored order.
+// Returns false, with nothing read after it, when the install root is empty.
+bool LoadRecord(const ReadValue& read, std::wstring& rootDir, SettingsRecord& record);
+// Writes the nine settings in the stored order; true only when every write was stored.
+bool SaveRecord(const SettingsRecord& record, const WriteValue& write);
+
+}  // namespace halvorine

@@ -1,0 +1,31 @@
+// Building the engine's command line.
+#include "startup/engine_command.h"
+
+namespace halvorine {
+
+std::wstring EnginePath(std::wstring_view rootDir) {
+  std::wstring path(rootDir);
+  path += L'\\';
+  path += kEngineFileName;
+  return path;
+}
+
+std::wstring BuildEngineCommand(std::wstring_view rootDir, const SettingsRecord& record,
+                                ScreenSize screen) {
+  std::wstring command = L"\"" + EnginePath(rootDir) + L"\" /s";
+  if (record.useDesktop == 1) {
+    command += std::to_wstring(screen.width) + L"x" + std::to_wstring(screen.height);
+  } else if (record.videoIndex >= 0 && record.videoIndex < static_cast<int>(kVideoModes.size())) {
+    command += kVideoModes[record.videoIndex];
+  }
+  command += L'-';
+  // The engine takes the flags in this order, which is neither the stored nor the window order.
+  for (int flag : {record.fps, record.lowCpu, record.sfx, record.comments, record.blur,
+                   record.antialias}) {
+    command += std::to_wstring(flag);
+  }
+  command += std::to_wstring(record.volume);
+  return command;
+}
+
+}  // namespace halvorine

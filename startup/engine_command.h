@@ -1,0 +1,26 @@
+// The engine's command line, built from the settings record.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "settings/settings_record.h"
+
+namespace halvorine {
+
+inline constexpr std::wstring_view kEngineFileName = L"Ulvo.exe";
+
+struct ScreenSize {
+  int width = 0;
+  int height = 0;
+};
+
+// The engine executable under the install root, exactly as started.
+std::wstring EnginePath(std::wstring_view rootDir);
+
+// "<root>\Ulvo.exe" quoted, " /s", the video mode, "-", six flag digits and the volume.
+// The screen is only consulted when the desktop's own size is chosen.
+std::wstring BuildEngineCommand(std::wstring_view rootDir, const SettingsRecord& record,
+                                ScreenSize screen);
+
+}  // namespace halvorine

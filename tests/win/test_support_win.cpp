@@ -1,0 +1,201 @@
+// Helpers for the Windows tests.
+#include "tests/win/test_support_win.h"
+
+#include <algorithm>
+
+#include "settings/registry_store_win.h"
+
+namespace halvorine::test {
+
+std::wstring WindowsPath(const char* unixPath) {
+  std::wstring path = L"Z:";
+  for (const char* c = unixPath; *c != '\0'; ++c) path.push_back(*c == '/' ? L'\\' : static_cast<wchar_t>(*c));
+  return path;
+}
+
+std::wstring ModulePath() { return WindowsPath(HALVORINE_SCR_PATH); }
+std::wstring FakeEngineDir() { return WindowsPath(HALVORINE_FAKE_ENGINE_DIR); }
+std::wstring TestOutputDir() { return WindowsPath(HALVORINE_TEST_OUTPUT_DIR); }
+
+namespace {
+constexpr wchar_t kSettingsParent[] = L"SOFTWARE\\Corvandel";
+constexpr wchar_t kSettingsLeaf[] = L"Halvorine Screensaver";
+}  // namespace
+
+void DeleteSettingsKey() {
+  HKEY parent = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSettingsParent, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY,
+                    &parent) == ERROR_SUCCESS) {
+    RegDeleteTreeW(parent, kSettingsLeaf);
+    RegCloseKey(parent);
+  }
+}
+
+void StoreSetting(const std::wstring& name, const std::wstring& text) {
+  WriteRegString(HKEY_LOCAL_MACHINE, kSettingsKey, name, text);
+}
+
+void StoreRaw(const std::wstring& name, DWORD type, const void* data, DWORD size) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kSettingsKey, 0, nullptr, 0, KEY_SET_VALUE | KEY_WOW64_32KEY,
+                      nullptr, &key, nullptr) == ERROR_SUCCESS) {
+    RegSetValueExW(key, name.c_str(), 0, type, static_cast<const BYTE*>(data), size);
+    RegCloseKey(key);
+  }
+}
+
+bool SettingsKeyExists() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSettingsKey, 0, KEY_READ | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS) {
+    return false;
+  }
+  RegCloseKey(key);
+  return true;
+}
+
+std::vector<std::pair<std::wstring, RawValue>> SettingsKeyValues() {
+  std::vector<std::pair<std::wstring, RawValue>> values;
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSettingsKey, 0, KEY_READ | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS) {
+    return values;
+  }
+  for (DWORD index = 0;; ++index) {
+    wchar_t name[256];
+    DWORD nameLength = 256;
+    BYTE data[4096];
+    DWORD size = sizeof(data);
+    DWORD type = 0;
+    if (RegEnumValueW(key, index, name, &nameLength, nullptr, &type, data, &size) != ERROR_SUCCESS) break;
+    values.emplace_back(std::wstring(name, nameLength), RawValue{type, std::vector<BYTE>(data, data + size)});
+  }
+  RegCloseKey(key);
+  std::sort(values.begin(), values.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  return values;
+}
+
+Process::Process(Process&& other) noexcept : handle_(other.handle_), id_(other.id_) {
+  other.handle_ = nullptr;
+  other.id_ = 0;
+}
+
+Process& Process::operator=(Process&& other) noexcept {
+  if (this != &other) {
+    this->~Process();
+    handle_ = other.handle_;
+    id_ = other.id_;
+    other.handle_ = nullptr;
+    other.id_ = 0;
+  }
+  return *this;
+}
+
+Process::~Process() {
+  if (handle_ == nullptr) return;
+  if (WaitForSingleObject(handle_, 0) == WAIT_TIMEOUT) {
+    TerminateProcess(handle_, 1);
+    WaitForSingleObject(handle_, 5000);
+  }
+  CloseHandle(handle_);
+  handle_ = nullptr;
+}
+
+std::optional<DWORD> Process::WaitExit(DWORD timeoutMs) const {
+  if (handle_ == nullptr || WaitForSingleObject(handle_, timeoutMs) != WAIT_OBJECT_0) return std::nullopt;
+  DWORD code = 0;
+  GetExitCodeProcess(handle_, &code);
+  return code;
+}
+
+Process StartProgram(const std::wstring& path, const std::wstring& arguments) {
+  std::wstring commandLine = L"\"" + path + L"\"";
+  if (!arguments.empty()) commandLine += L" " + arguments;
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION info = {};
+  if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &info)) {
+    return {};
+  }
+  CloseHandle(info.hThread);
+  return Process(info.hProcess, info.dwProcessId);
+}
+
+Process StartModule(const std::wstring& arguments) { return StartProgram(ModulePath(), arguments); }
+
+namespace {
+struct WindowQuery {
+  DWORD processId;
+  bool visibleOnly;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectWindow(HWND window, LPARAM param) {
+  auto* query = reinterpret_cast<WindowQuery*>(param);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner == query->processId && (!query->visibleOnly || IsWindowVisible(window))) {
+    query->found.push_back(window);
+  }
+  return TRUE;
+}
+}  // namespace
+
+std::vector<HWND> WindowsOfProcess(DWORD processId, bool visibleOnly) {
+  WindowQuery query{processId, visibleOnly, {}};
+  EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&query));
+  return query.found;
+}
+
+HWND WaitForWindow(DWORD processId, const std::wstring& className, DWORD timeoutMs) {
+  const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+  do {
+    for (HWND window : WindowsOfProcess(processId, true)) {
+      if (className.empty() || ClassName(window) == className) return window;
+    }
+    Sleep(20);
+  } while (GetTickCount64() < deadline);
+  return nullptr;
+}
+
+std::wstring WindowText(HWND window) {
+  wchar_t text[2048] = L"";
+  // WM_GETTEXT, not GetWindowText: it reads the control's text across processes too.
+  SendMessageTimeoutW(window, WM_GETTEXT, 2048, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, nullptr);
+  return text;
+}
+
+std::wstring ClassName(HWND window) {
+  wchar_t name[256] = L"";
+  GetClassNameW(window, name, 256);
+  return name;
+}
+
+std::wstring MessageBoxText(HWND box) {
+  // The message box's text is the static control with id 0xFFFF.
+  HWND text = GetDlgItem(box, 0xFFFF);
+  return text != nullptr ? WindowText(text) : std::wstring();
+}
+
+void PressMessageBoxOk(HWND box) { PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }
+
+std::wstring TempFilePath(const std::wstring& stem) {
+  static LONG counter = 0;
+  const LONG n = InterlockedIncrement(&counter);
+  return TestOutputDir() + L"\\" + stem + L"-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+         std::to_wstring(n) + L".txt";
+}
+
+std::optional<std::wstring> ReadTextFile(const std::wstring& path) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::wstring text;
+  wchar_t buffer[1024];
+  DWORD read = 0;
+  while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0) {
+    text.append(buffer, read / sizeof(wchar_t));
+  }
+  CloseHandle(file);
+  return text;
+}
+
+}  // namespace halvorine::test

@@ -1,0 +1,71 @@
+// Helpers for the Windows tests: paths of the built programs, the settings key, child processes.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace halvorine::test {
+
+// A Unix path of the build as Wine sees it, on drive Z:.
+std::wstring WindowsPath(const char* unixPath);
+std::wstring ModulePath();
+std::wstring FakeEngineDir();
+std::wstring TestOutputDir();
+
+// The settings key, removed and written directly, in the view the module uses.
+void DeleteSettingsKey();
+void StoreSetting(const std::wstring& name, const std::wstring& text);
+void StoreRaw(const std::wstring& name, DWORD type, const void* data, DWORD size);
+bool SettingsKeyExists();
+// Every value under the settings key as name -> (type, data bytes).
+struct RawValue {
+  DWORD type = 0;
+  std::vector<BYTE> data;
+  bool operator==(const RawValue&) const = default;
+};
+std::vector<std::pair<std::wstring, RawValue>> SettingsKeyValues();
+
+class Process {
+ public:
+  Process() = default;
+  Process(HANDLE process, DWORD id) : handle_(process), id_(id) {}
+  Process(Process&& other) noexcept;
+  Process& operator=(Process&& other) noexcept;
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+  ~Process();  // kills a process still running, so a failed test leaves nothing behind
+
+  bool started() const { return handle_ != nullptr; }
+  DWORD id() const { return id_; }
+  // The exit code once the process has ended within the time, or none.
+  std::optional<DWORD> WaitExit(DWORD timeoutMs) const;
+
+ private:
+  HANDLE handle_ = nullptr;
+  DWORD id_ = 0;
+};
+
+// Starts a program with `arguments` after its quoted path.
+Process StartProgram(const std::wstring& path, const std::wstring& arguments);
+Process StartModule(const std::wstring& arguments);
+
+// Top-level windows of a process; visible ones only when asked.
+std::vector<HWND> WindowsOfProcess(DWORD processId, bool visibleOnly);
+// Waits until the process has a visible top-level window of the class (any class when empty).
+HWND WaitForWindow(DWORD processId, const std::wstring& className, DWORD timeoutMs);
+std::wstring WindowText(HWND window);
+std::wstring ClassName(HWND window);
+// The text of a standard message box (its static text control).
+std::wstring MessageBoxText(HWND box);
+// Presses the box's OK button.
+void PressMessageBoxOk(HWND box);
+
+// A temporary file path under the test output folder, unique per call.
+std::wstring TempFilePath(const std::wstring& stem);
+// Reads a UTF-16 text file; empty when missing.
+std::optional<std::wstring> ReadTextFile(const std::wstring& path);
+
+}  // namespace halvorine::test

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Starts or stops the test session: a virtual display, a Wine prefix and one persistent wineserver.
+# Usage: wine-session.sh start|stop DIR   (writes DIR/session.env for run-in-wine.sh)
+set -eu
+action=$1
+dir=$2
+mkdir -p "$dir"
+env_file=$dir/session.env
+wine_dir=/usr/lib/wine
+
+stop_session() {
+  if [ -f "$env_file" ]; then
+    # shellcheck disable=SC1090
+    . "$env_file"
+    WINEPREFIX=$WINEPREFIX "$wine_dir/wineserver" -k >/dev/null 2>&1 || true
+    if [ -n "${XVFB_PID:-}" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
+    rm -f "$env_file"
+  fi
+}
+
+start_display() {
+  local n
+  for n in $(seq 91 160); do
+    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
+      setsid Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$dir/xvfb.log" 2>&1 </dev/null &
+      XVFB_PID=$!
+      for _ in $(seq 1 50); do
+        [ -e "/tmp/.X11-unix/X$n" ] && { DISPLAY=":$n"; return 0; }
+        kill -0 "$XVFB_PID" 2>/dev/null || break
+        sleep 0.1
+      done
+    fi
+  done
+  echo "no virtual display could be started" >&2
+  return 1
+}
+
+case "$action" in
+  start)
+    stop_session
+    start_display
+    export DISPLAY WINEPREFIX="$dir/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+      "$wine_dir/wine64" wineboot --init >"$dir/wineboot.log" 2>&1 </dev/null
+      "$wine_dir/wineserver" -w
+    fi
+    # The tests measure the window at 96 dots per inch.
+    "$wine_dir/wine64" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f \
+      >"$dir/reg.log" 2>&1 </dev/null
+    "$wine_dir/wineserver" -w
+    setsid "$wine_dir/wineserver" -p >"$dir/wineserver.log" 2>&1 </dev/null &
+    cat >"$env_file" <<ENV
+export DISPLAY=$DISPLAY
+export WINEPREFIX=$WINEPREFIX
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win64
+XVFB_PID=$XVFB_PID
+ENV
+    ;;
+  stop)
+    stop_session
+    ;;
+  *)
+    echo "usage: $0 start|stop DIR" >&2
+    exit 2
+    ;;
+esac
