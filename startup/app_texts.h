@@ -8,4 +8,19 @@ inline constexpr wchar_t kMissingInstallText[] =
     L"The program is installed incorrectly. Please, reinstall it.";
 inline constexpr wchar_t kEngineMissingText[] = L"Error!";
 
+// Form1: the story beside the picture, the product notice, and the volume label around its number.
+inline constexpr wchar_t kStoryText[] =
+    L"Before you the greatest achievement of human idea - the orbital machine of time! From the "
+    L"future (in scientific classification - \" Halvorine \") there arrives the Capsule. You can "
+    L"ask to it a question demanding the simple answer \"Yes\" or \"No\". It, having made travel "
+    L"to the future and back, will answer your question.";
+inline constexpr wchar_t kProductNoticeText[] =
+    L"Halvorine Screensaver\r\nCopyright (C) 2026 Corvandel. All rights reserved.";
+inline constexpr wchar_t kVolumeTextBefore[] = L"Volume [";
+inline constexpr wchar_t kVolumeTextAfter[] = L"%]";
+// Shown when OK could not store every setting; the window stays open with the user's edits.
+inline constexpr wchar_t kSaveFailedText[] =
+    L"Your settings could not be saved. You may not have permission to change the settings of "
+    L"this computer. Ask an administrator, or try again as an administrator.";
+
 }  // namespace halvorine

@@ -1,0 +1,78 @@
+// The fixed layout of Form1: every control in twips, the tab order, and twips-to-pixels scaling.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace halvorine {
+
+enum class ControlKind { Frame, Label, Picture, DropDownList, CheckBox, HScrollBar, PushButton };
+
+// Style flags of a control beyond its kind.
+enum ControlFlag : unsigned {
+  kFlagNone = 0,
+  kFlagCentred = 1u << 0,        // text centred (labels)
+  kFlagSunkenBorder = 1u << 1,   // fixed single, sunken border
+  kFlagDefaultButton = 1u << 2,  // Enter presses it
+  kFlagCancelButton = 1u << 3,   // Esc presses it
+};
+
+// The dialog manager's ids for the default and cancel buttons, so Enter and Esc reach them.
+inline constexpr int kIdOk = 1;
+inline constexpr int kIdCancel = 2;
+
+struct ControlLayout {
+  ControlKind kind;
+  std::wstring_view name;
+  int id;
+  std::wstring_view container;  // empty: the client area; otherwise a frame's name
+  int left;                     // twips, relative to the container
+  int top;
+  int width;
+  int height;
+  std::wstring_view text;
+  unsigned flags;
+};
+
+// Controls in the order of the window's surface, top to bottom.
+extern const std::array<ControlLayout, 21> kForm1Controls;
+
+// The order in which the controls take part in Tab; also their creation order.
+extern const std::array<std::wstring_view, 21> kForm1TabOrder;
+
+inline constexpr int kForm1ClientWidthTwips = 7065;
+inline constexpr int kForm1ClientHeightTwips = 5760;
+
+// The etched separator: a dark line with a light one drawn over it.
+struct LineLayout {
+  std::wstring_view name;
+  int x1;  // twips, client area
+  int y;
+  int x2;
+  int widthPixels;  // at 96 dots per inch
+  int systemColour; // COLOR_3DSHADOW (16) or COLOR_3DHIGHLIGHT (20)
+};
+extern const std::array<LineLayout, 2> kForm1Lines;
+
+struct PixelRect {
+  int left;
+  int top;
+  int right;
+  int bottom;
+  bool operator==(const PixelRect&) const = default;
+};
+
+// Pixels for a length in twips at the given dots per inch, rounded to the nearest pixel.
+int TwipsToPixels(int twips, int dpi);
+
+// The control's table entry, or nullptr for an unknown name.
+const ControlLayout* FindControl(std::wstring_view name);
+
+// The control's rectangle in client pixels. Edges are scaled, not sizes, so controls
+// that touch in twips still touch in pixels.
+PixelRect ControlPixelRect(const ControlLayout& control, int dpi);
+
+// The rows and columns a separator line fills in client pixels.
+PixelRect LinePixelRect(const LineLayout& line, int dpi);
+
+}  // namespace halvorine

@@ -1,0 +1,228 @@
+// The whole module under Wine: every mode, the single instance, the engine launch and its failures.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "startup/app_texts.h"
+#include "startup/engine_command.h"
+#include "tests/win/test_support_win.h"
+
+namespace halvorine {
+namespace {
+
+constexpr DWORD kDeadlineMs = 20000;
+constexpr wchar_t kDialogClass[] = L"#32770";
+
+// Starts the module with the fixture engine installed under Root and an empty settings key.
+class Module : public testing::Test {
+ protected:
+  void SetUp() override {
+    test::DeleteSettingsKey();
+    test::StoreSetting(L"Root", test::FakeEngineDir());
+    recordPath_ = test::TempFilePath(L"engine-record");
+    DeleteFileW(recordPath_.c_str());
+    releaseName_ = L"HalvorineTestRelease" + std::to_wstring(GetTickCount64());
+    release_ = CreateEventW(nullptr, TRUE, FALSE, releaseName_.c_str());
+    SetEnvironmentVariableW(L"FAKE_ENGINE_RECORD", recordPath_.c_str());
+    SetEnvironmentVariableW(L"FAKE_ENGINE_RELEASE", releaseName_.c_str());
+    SetEnvironmentVariableW(L"FAKE_ENGINE_EXIT_CODE", nullptr);
+  }
+
+  void TearDown() override {
+    SetEvent(release_);  // no fixture engine outlives its test
+    CloseHandle(release_);
+    DeleteFileW(recordPath_.c_str());
+    test::DeleteSettingsKey();
+  }
+
+  // The fixture engine's record: its command line and its start-up show state.
+  std::optional<std::pair<std::wstring, std::wstring>> WaitForEngineRecord(DWORD timeoutMs) {
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    do {
+      if (auto text = test::ReadTextFile(recordPath_)) {
+        const size_t first = text->find(L'\n');
+        const size_t second = text->find(L'\n', first + 1);
+        return std::pair(text->substr(0, first), text->substr(first + 1, second - first - 1));
+      }
+      Sleep(20);
+    } while (GetTickCount64() < deadline);
+    return std::nullopt;
+  }
+
+  bool EngineStarted() { return test::ReadTextFile(recordPath_).has_value(); }
+
+  std::wstring EngineCommandStart() { return L"\"" + test::FakeEngineDir() + L"\\Ulvo.exe\" /s"; }
+
+  std::wstring recordPath_;
+  std::wstring releaseName_;
+  HANDLE release_ = nullptr;
+};
+
+TEST_F(Module, RunModeHandsTheEngineItsCommandLineAndWaitsForItsEnd) {
+  struct Case {
+    const char* name;
+    const wchar_t* exitCode;
+  };
+  const Case cases[] = {{"exit 0", L"0"}, {"exit 1", L"1"}, {"negative exit", L"-5"},
+                        {"exit code 259 (STILL_ACTIVE)", L"259"}};
+  test::StoreSetting(L"VideoMode", L"1024x768");
+  test::StoreSetting(L"Volume", L"3");
+  test::StoreSetting(L"Blur", L"1");
+  test::StoreSetting(L"ShowFPS", L"0");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeleteFileW(recordPath_.c_str());
+    ResetEvent(release_);
+    SetEnvironmentVariableW(L"FAKE_ENGINE_EXIT_CODE", c.exitCode);
+    test::Process module = test::StartModule(L"/s");
+    ASSERT_TRUE(module.started());
+    const auto record = WaitForEngineRecord(kDeadlineMs);
+    ASSERT_TRUE(record.has_value()) << "the engine was not started";
+    EXPECT_EQ(record->first, EngineCommandStart() + L"1024x768-0011103");
+    EXPECT_EQ(record->second, L"1") << "the engine's window is shown normal and activated";
+    EXPECT_FALSE(module.WaitExit(500).has_value()) << "the module ended while the engine runs";
+    EXPECT_TRUE(test::WindowsOfProcess(module.id(), true).empty()) << "run mode shows no window";
+    SetEvent(release_);
+    EXPECT_TRUE(module.WaitExit(kDeadlineMs).has_value()) << "the module outlived the engine";
+  }
+}
+
+TEST_F(Module, RunModeWithDesktopSizeUsesTheScreen) {
+  test::StoreSetting(L"UseDesktopSettings", L"1");
+  test::StoreSetting(L"VideoMode", L"1600x1200");
+  SetEvent(release_);
+  test::Process module = test::StartModule(L"");
+  const auto record = WaitForEngineRecord(kDeadlineMs);
+  ASSERT_TRUE(record.has_value());
+  const std::wstring screen =
+      std::to_wstring(GetSystemMetrics(SM_CXSCREEN)) + L"x" + std::to_wstring(GetSystemMetrics(SM_CYSCREEN));
+  EXPECT_EQ(record->first, EngineCommandStart() + screen + L"-10110010");
+  EXPECT_TRUE(module.WaitExit(kDeadlineMs).has_value());
+}
+
+TEST_F(Module, ArgumentsSelectTheMode) {
+  struct Case {
+    const wchar_t* arguments;
+    enum { Runs, Configures, EndsQuietly } outcome;
+  };
+  const Case cases[] = {
+      {L"/S", Case::Runs},          {L"", Case::Runs},           {L"-s", Case::Runs},
+      {L"/x", Case::Runs},          {L"/c", Case::Configures},   {L"/C", Case::Configures},
+      {L"/c:1234", Case::Configures}, {L"/configure", Case::Configures},
+      {L"/p 1234", Case::EndsQuietly}, {L"/P 1234", Case::EndsQuietly}, {L"/p", Case::EndsQuietly},
+      {L"/a", Case::EndsQuietly},   {L"/A 1234", Case::EndsQuietly},
+  };
+  SetEvent(release_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "arguments \"" << c.arguments << "\"");
+    DeleteFileW(recordPath_.c_str());
+    test::Process module = test::StartModule(c.arguments);
+    ASSERT_TRUE(module.started());
+    switch (c.outcome) {
+      case Case::Runs:
+        EXPECT_TRUE(module.WaitExit(kDeadlineMs).has_value());
+        EXPECT_TRUE(EngineStarted());
+        break;
+      case Case::Configures: {
+        HWND form = test::WaitForWindow(module.id(), L"", kDeadlineMs);
+        ASSERT_NE(form, nullptr) << "the configuration window was not shown";
+        EXPECT_EQ(test::WindowText(form), kAppTitle);
+        PostMessageW(form, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(module.WaitExit(kDeadlineMs).has_value()) << "closing the window must end the program";
+        EXPECT_FALSE(EngineStarted());
+        break;
+      }
+      case Case::EndsQuietly: {
+        bool windowSeen = false;
+        std::optional<DWORD> exit;
+        const ULONGLONG deadline = GetTickCount64() + kDeadlineMs;
+        while (!(exit = module.WaitExit(5)) && GetTickCount64() < deadline) {
+          windowSeen = windowSeen || !test::WindowsOfProcess(module.id(), true).empty();
+        }
+        EXPECT_TRUE(exit.has_value());
+        EXPECT_FALSE(windowSeen) << "nothing may be shown";
+        EXPECT_FALSE(EngineStarted());
+        break;
+      }
+    }
+  }
+}
+
+TEST_F(Module, SecondInstanceEndsAtOnceWhileTheFirstRuns) {
+  test::Process first = test::StartModule(L"/c");
+  HWND form = test::WaitForWindow(first.id(), L"", kDeadlineMs);
+  ASSERT_NE(form, nullptr);
+  for (const wchar_t* arguments : {L"/c", L"/s", L"/p"}) {
+    SCOPED_TRACE(testing::Message() << "second instance with " << arguments);
+    test::Process second = test::StartModule(arguments);
+    ASSERT_TRUE(second.started());
+    bool windowSeen = false;
+    std::optional<DWORD> exit;
+    const ULONGLONG deadline = GetTickCount64() + kDeadlineMs;
+    while (!(exit = second.WaitExit(5)) && GetTickCount64() < deadline) {
+      windowSeen = windowSeen || !test::WindowsOfProcess(second.id(), true).empty();
+    }
+    EXPECT_TRUE(exit.has_value());
+    EXPECT_FALSE(windowSeen);
+    EXPECT_FALSE(EngineStarted());
+  }
+  EXPECT_FALSE(first.WaitExit(0).has_value());
+  PostMessageW(form, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(first.WaitExit(kDeadlineMs).has_value());
+}
+
+TEST_F(Module, MissingEngineIsReportedOnceAndTheModuleEnds) {
+  test::StoreSetting(L"Root", test::FakeEngineDir() + L"\\no such folder");
+  test::Process module = test::StartModule(L"/s");
+  HWND box = test::WaitForWindow(module.id(), kDialogClass, kDeadlineMs);
+  ASSERT_NE(box, nullptr) << "no message box";
+  EXPECT_EQ(test::WindowText(box), kAppTitle);
+  EXPECT_EQ(test::MessageBoxText(box), kEngineMissingText);
+  test::PressMessageBoxOk(box);
+  bool anotherBox = false;
+  std::optional<DWORD> exit;
+  const ULONGLONG deadline = GetTickCount64() + kDeadlineMs;
+  while (!(exit = module.WaitExit(5)) && GetTickCount64() < deadline) {
+    for (HWND window : test::WindowsOfProcess(module.id(), true)) anotherBox = anotherBox || window != box;
+  }
+  EXPECT_TRUE(exit.has_value());
+  EXPECT_FALSE(anotherBox);
+}
+
+TEST_F(Module, QuotedRootCannotRedirectTheEngine) {
+  // The path that runs is the root plus the engine name, whatever the root holds.
+  test::StoreSetting(L"Root", test::FakeEngineDir() + L"\\Ulvo.exe\" \"x");
+  test::Process module = test::StartModule(L"/s");
+  std::optional<DWORD> exit;
+  const ULONGLONG deadline = GetTickCount64() + kDeadlineMs;
+  while (!(exit = module.WaitExit(20)) && GetTickCount64() < deadline) {
+    for (HWND window : test::WindowsOfProcess(module.id(), true)) test::PressMessageBoxOk(window);
+  }
+  EXPECT_TRUE(exit.has_value());
+  EXPECT_FALSE(EngineStarted());
+}
+
+TEST_F(Module, MissingInstallRootStopsEveryMode) {
+  for (const wchar_t* arguments : {L"/s", L"", L"/p", L"/a", L"/c"}) {
+    SCOPED_TRACE(testing::Message() << "arguments \"" << arguments << "\"");
+    test::DeleteSettingsKey();
+    test::StoreSetting(L"Root", L"");
+    test::StoreSetting(L"SFX", L"0");
+    const auto before = test::SettingsKeyValues();
+    test::Process module = test::StartModule(arguments);
+    HWND box = test::WaitForWindow(module.id(), kDialogClass, kDeadlineMs);
+    ASSERT_NE(box, nullptr) << "no message box";
+    EXPECT_EQ(test::WindowText(box), kAppTitle);
+    EXPECT_EQ(test::MessageBoxText(box), kMissingInstallText);
+    for (HWND window : test::WindowsOfProcess(module.id(), true)) {
+      EXPECT_EQ(test::ClassName(window), kDialogClass) << "only the message may be shown";
+    }
+    test::PressMessageBoxOk(box);
+    EXPECT_TRUE(module.WaitExit(kDeadlineMs).has_value());
+    EXPECT_FALSE(EngineStarted());
+    EXPECT_EQ(test::SettingsKeyValues(), before);
+  }
+}
+
+}  // namespace
+}  // namespace halvorine

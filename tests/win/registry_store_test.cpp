@@ -1,0 +1,151 @@
+// The registry string store against Wine's real registry.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "settings/registry_store_win.h"
+#include "tests/win/test_support_win.h"
+
+namespace halvorine {
+namespace {
+
+// Each test works under its own key, removed before and after.
+class RegistryStore : public testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string testName = testing::UnitTest::GetInstance()->current_test_info()->name();
+    keyPath_ = L"SOFTWARE\\HalvorineTests\\" + std::wstring(testName.begin(), testName.end());
+    RemoveKey();
+  }
+  void TearDown() override { RemoveKey(); }
+
+  void RemoveKey() {
+    HKEY parent = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE", 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, &parent) ==
+        ERROR_SUCCESS) {
+      RegDeleteTreeW(parent, L"HalvorineTests");
+      RegCloseKey(parent);
+    }
+  }
+
+  void StoreRawValue(const std::wstring& name, DWORD type, const void* data, DWORD size) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath_.c_str(), 0, nullptr, 0,
+                              KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(key, name.c_str(), 0, type, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
+    RegCloseKey(key);
+  }
+
+  // Type and bytes of a value as stored, read in the 32-bit view.
+  std::pair<DWORD, std::vector<BYTE>> RawValue(const std::wstring& name, REGSAM view = KEY_WOW64_32KEY) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath_.c_str(), 0, KEY_READ | view, &key) != ERROR_SUCCESS) {
+      return {0, {}};
+    }
+    BYTE data[1024];
+    DWORD size = sizeof(data);
+    DWORD type = 0;
+    const LONG result = RegQueryValueExW(key, name.c_str(), nullptr, &type, data, &size);
+    RegCloseKey(key);
+    if (result != ERROR_SUCCESS) return {0, {}};
+    return {type, std::vector<BYTE>(data, data + size)};
+  }
+
+  std::wstring Read(const std::wstring& name) { return ReadRegString(HKEY_LOCAL_MACHINE, keyPath_, name); }
+  bool Write(const std::wstring& name, const std::wstring& text) {
+    return WriteRegString(HKEY_LOCAL_MACHINE, keyPath_, name, text);
+  }
+
+  std::wstring keyPath_;
+};
+
+TEST_F(RegistryStore, ReadsStringValuesAndNothingElse) {
+  struct Case {
+    const char* name;
+    DWORD type;
+    std::wstring data;  // raw UTF-16 units, NULs included as given
+    std::wstring expected;
+  };
+  const Case cases[] = {
+      {"terminated string", REG_SZ, std::wstring(L"1\0", 2), L"1"},
+      {"string without terminator", REG_SZ, L"800x600", L"800x600"},
+      {"string starting with nul", REG_SZ, std::wstring(L"\0abc", 4), L""},
+      {"string with nul inside", REG_SZ, std::wstring(L"12\0" L"34\0", 6), L"12"},
+      {"stored empty string", REG_SZ, L"", L""},
+      {"expandable string", REG_EXPAND_SZ, std::wstring(L"C:\\Saver\0", 9), L""},
+      {"multi string", REG_MULTI_SZ, std::wstring(L"a\0b\0\0", 5), L""},
+      {"binary holding text", REG_BINARY, L"1", L""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StoreRawValue(L"Value", c.type, c.data.data(), static_cast<DWORD>(c.data.size() * sizeof(wchar_t)));
+    EXPECT_EQ(Read(L"Value"), c.expected);
+  }
+  const DWORD number = 1;
+  StoreRawValue(L"Number", REG_DWORD, &number, sizeof(number));
+  EXPECT_EQ(Read(L"Number"), L"");
+}
+
+TEST_F(RegistryStore, MissingKeyAndMissingValueReadAsEmpty) {
+  EXPECT_EQ(Read(L"Anything"), L"");
+  EXPECT_TRUE(Write(L"Other", L"x"));
+  EXPECT_EQ(Read(L"Anything"), L"");
+}
+
+TEST_F(RegistryStore, WriteCreatesTheKeyAndStoresAPlainString) {
+  EXPECT_TRUE(Write(L"Volume", L"10"));
+  auto [type, data] = RawValue(L"Volume");
+  EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+  // The store hands over the characters only; Wine's registry adds a terminator of its own.
+  if (data.size() == 6 && data[4] == 0 && data[5] == 0) data.resize(4);
+  const std::vector<BYTE> expected = {'1', 0, '0', 0};
+  EXPECT_EQ(data, expected);
+}
+
+TEST_F(RegistryStore, WriteReplacesAndEmptyTextLeavesAnEmptyString) {
+  EXPECT_TRUE(Write(L"VideoMode", L"1600x1200"));
+  EXPECT_TRUE(Write(L"VideoMode", L"640x480"));
+  EXPECT_EQ(Read(L"VideoMode"), L"640x480");
+  EXPECT_TRUE(Write(L"VideoMode", L""));
+  const auto [type, data] = RawValue(L"VideoMode");
+  EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+  EXPECT_LE(data.size(), 2u) << "nothing but a terminator";
+  EXPECT_EQ(Read(L"VideoMode"), L"");
+}
+
+TEST_F(RegistryStore, TextsRoundTrip) {
+  const std::wstring texts[] = {L"0", L"1", L"10", L"800x600", L"C:\\Program Files\\Saver",
+                                L" blanks kept ", L"D:\\\u0391\u03b8\u03ae\u03bd\u03b1",
+                                std::wstring(5000, L'x')};
+  for (const std::wstring& text : texts) {
+    SCOPED_TRACE(testing::Message() << "length " << text.size());
+    EXPECT_TRUE(Write(L"Text", text));
+    EXPECT_EQ(Read(L"Text"), text);
+  }
+}
+
+TEST_F(RegistryStore, UsesTheThirtyTwoBitView) {
+  EXPECT_TRUE(Write(L"Root", L"C:\\Saver"));
+  const auto shared = RawValue(L"Root", KEY_WOW64_32KEY);
+  EXPECT_EQ(shared.first, static_cast<DWORD>(REG_SZ));
+  // The 64-bit view does not see it under the plain path; the 32-bit module stores it here too.
+  EXPECT_EQ(RawValue(L"Root", KEY_WOW64_64KEY).first, 0u);
+}
+
+TEST_F(RegistryStore, RefusedWriteIsReportedAndStoresNothing) {
+  // A non-volatile key cannot be created under a volatile one: a write the system refuses.
+  HKEY key = nullptr;
+  const std::wstring volatilePath = keyPath_ + L"\\Volatile";
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, volatilePath.c_str(), 0, nullptr, REG_OPTION_VOLATILE,
+                            KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+  const std::wstring childPath = volatilePath + L"\\Child";
+  EXPECT_FALSE(WriteRegString(HKEY_LOCAL_MACHINE, childPath, L"SFX", L"1"));
+  EXPECT_EQ(ReadRegString(HKEY_LOCAL_MACHINE, childPath, L"SFX"), L"");
+}
+
+}  // namespace
+}  // namespace halvorine
