@@ -20,7 +20,8 @@ for target in "${targets[@]}"; do
   case "$target" in
     native) configure_and_build native ;;
     win64) configure_and_build win64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-x86_64-w64-mingw32.cmake" ;;
-    win32) configure_and_build win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-w64-mingw32.cmake" ;;
+    # The 32-bit build cannot run here: it builds the shipped programs and their checks only.
+    win32) configure_and_build win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-w64-mingw32.cmake" -DHALVORINE_TESTS=OFF ;;
     fuzz) configure_and_build fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
             -DHALVORINE_FUZZ=ON -DHALVORINE_TESTS=OFF -DHALVORINE_SANITIZE=OFF ;;
     *) echo "unknown build: $target" >&2; exit 2 ;;
