@@ -64,6 +64,34 @@ TEST_F(SettingsKey, LoadTakesStringValuesAndIgnoresOtherTypes) {
   EXPECT_EQ(record.volume, 3);
 }
 
+TEST_F(SettingsKey, LoadReadsTenValuesInOrderAndNothingAfterAnEmptyRoot) {
+  std::vector<std::wstring> reads;
+  const ReadValue logged = [&reads, real = SettingsKeyReader()](std::wstring_view name) {
+    reads.emplace_back(name);
+    return real(name);
+  };
+  const std::vector<std::wstring> tenValues = {L"Root", L"UseDesktopSettings", L"VideoMode", L"SFX",
+                                               L"Comments", L"Blur", L"LowCPUusage", L"ShowFPS",
+                                               L"Volume", L"Antialias"};
+  struct Case {
+    const wchar_t* root;
+    bool loads;
+    std::vector<std::wstring> reads;
+  };
+  const Case cases[] = {{L"C:\\Saver", true, tenValues}, {L"", false, {L"Root"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "Root \"" << c.root << "\"");
+    test::StoreSetting(L"Root", c.root);
+    test::StoreSetting(L"SFX", L"0");
+    reads.clear();
+    std::wstring root;
+    SettingsRecord record = DesignRecord();
+    EXPECT_EQ(LoadRecord(logged, root, record), c.loads);
+    EXPECT_EQ(reads, c.reads);
+    EXPECT_EQ(record.sfx, c.loads ? 0 : 1);
+  }
+}
+
 TEST_F(SettingsKey, RootThatIsNotAPlainStringCountsAsMissing) {
   const std::wstring expandable = L"%ProgramFiles%\\Saver";
   test::StoreRaw(L"Root", REG_EXPAND_SZ, expandable.c_str(),
