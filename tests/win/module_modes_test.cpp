@@ -152,9 +152,18 @@ TEST_F(Module, SecondInstanceEndsAtOnceWhileTheFirstRuns) {
   test::Process first = test::StartModule(L"/c");
   HWND form = test::WaitForWindow(first.id(), L"", kDeadlineMs);
   ASSERT_NE(form, nullptr);
-  for (const wchar_t* arguments : {L"/c", L"/s", L"/p"}) {
-    SCOPED_TRACE(testing::Message() << "second instance with " << arguments);
-    test::Process second = test::StartModule(arguments);
+  // Windows may start the same module under another name, such as its short 8.3 name.
+  const std::wstring copy = test::TestOutputDir() + L"\\HALVOR~1.SCR";
+  ASSERT_TRUE(CopyFileW(test::ModulePath().c_str(), copy.c_str(), FALSE));
+  struct Case {
+    std::wstring path;
+    const wchar_t* arguments;
+  };
+  const Case cases[] = {{test::ModulePath(), L"/c"}, {test::ModulePath(), L"/s"},
+                        {test::ModulePath(), L"/p"}, {copy, L"/c"}, {copy, L"/s"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "second instance " << c.path << " " << c.arguments);
+    test::Process second = test::StartProgram(c.path, c.arguments);
     ASSERT_TRUE(second.started());
     bool windowSeen = false;
     std::optional<DWORD> exit;
@@ -169,6 +178,7 @@ TEST_F(Module, SecondInstanceEndsAtOnceWhileTheFirstRuns) {
   EXPECT_FALSE(first.WaitExit(0).has_value());
   PostMessageW(form, WM_CLOSE, 0, 0);
   EXPECT_TRUE(first.WaitExit(kDeadlineMs).has_value());
+  DeleteFileW(copy.c_str());
 }
 
 TEST_F(Module, MissingEngineIsReportedOnceAndTheModuleEnds) {
