@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Starts or stops the test session: a virtual display, a Wine prefix and one persistent wineserver.
-# Usage: wine-session.sh start|stop DIR   (writes DIR/session.env for run-in-wine.sh)
+# Usage: wine-session.sh start|stop DIR [DPI]   (writes DIR/session.env for run-in-wine.sh)
+# DPI is the screen's dots per inch in this session, 96 unless given.
 set -eu
 action=$1
 dir=$2
+dpi=${3:-96}
 mkdir -p "$dir"
 env_file=$dir/session.env
 wine_dir=/usr/lib/wine
@@ -44,8 +46,8 @@ case "$action" in
       "$wine_dir/wine64" wineboot --init >"$dir/wineboot.log" 2>&1 </dev/null
       "$wine_dir/wineserver" -w
     fi
-    # The tests measure the window at 96 dots per inch.
-    "$wine_dir/wine64" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f \
+    # Wine reads the screen's DPI from here when the wineserver starts.
+    "$wine_dir/wine64" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
       >"$dir/reg.log" 2>&1 </dev/null
     "$wine_dir/wineserver" -w
     setsid "$wine_dir/wineserver" -p >"$dir/wineserver.log" 2>&1 </dev/null &
