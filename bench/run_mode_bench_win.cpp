@@ -1,8 +1,8 @@
 // Benchmark of run mode: the module's processor time while the engine runs, its start-up
 // delay and its peak memory, beside a reference busy-polling wait. Prints figures; asserts nothing.
-#include <windows.h>
 #include <psapi.h>
 #include <tlhelp32.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <string>
@@ -35,7 +35,8 @@ double ProcessorSeconds(DWORD processId) {
     HANDLE thread = OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ThreadID);
     if (thread == nullptr) continue;
     FILETIME created, exited, kernel, user;
-    if (GetThreadTimes(thread, &created, &exited, &kernel, &user)) total += Seconds(kernel) + Seconds(user);
+    if (GetThreadTimes(thread, &created, &exited, &kernel, &user))
+      total += Seconds(kernel) + Seconds(user);
     CloseHandle(thread);
   }
   CloseHandle(snapshot);
@@ -141,13 +142,16 @@ int main() {
     startDelayMs += (engineStarted - launched) * 1000.0;
     cpuShare += 100.0 * cpu / wall;
   }
-  std::printf("run mode, mean of %d runs with the engine alive %.1f s:\n", kRuns, kEngineLifetimeMs / 1000.0);
-  std::printf("  module processor time while the engine runs: %.2f%% of the run time (goal: under 1%%)\n",
-              cpuShare / kRuns);
+  std::printf("run mode, mean of %d runs with the engine alive %.1f s:\n", kRuns,
+              kEngineLifetimeMs / 1000.0);
+  std::printf(
+      "  module processor time while the engine runs: %.2f%% of the run time (goal: under 1%%)\n",
+      cpuShare / kRuns);
   std::printf("  module start to engine start: %.0f ms\n", startDelayMs / kRuns);
   std::printf("  module peak working set: %.0f KiB\n", peakMemoryKiB / kRuns);
-  std::printf("reference busy-polling wait (Sleep(0) loop) over the same engine: %.1f%% of one core\n",
-              BusyPollingProcessorShare());
+  std::printf(
+      "reference busy-polling wait (Sleep(0) loop) over the same engine: %.1f%% of one core\n",
+      BusyPollingProcessorShare());
   halvorine::test::DeleteSettingsKey();
   return 0;
 }

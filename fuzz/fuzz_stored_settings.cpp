@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // The stored texts of any record read back into the same record.
   SettingsRecord reread = DesignRecord();
-  for (const SettingField& field : kSettingFields) ApplyStoredText(field, StoredText(field, record), reread);
+  for (const SettingField& field : kSettingFields)
+    ApplyStoredText(field, StoredText(field, record), reread);
   if (!(reread == record)) std::abort();
 
   const std::wstring_view arguments = ArgumentText(text);

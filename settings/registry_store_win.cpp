@@ -9,13 +9,15 @@ namespace halvorine {
 
 namespace {
 // The installer and the 32-bit module keep the key in the 32-bit view; the 64-bit module
-// must look there too. https://learn.microsoft.com/windows/win32/winprog64/accessing-an-alternate-registry-view
+// must look there too.
+// https://learn.microsoft.com/windows/win32/winprog64/accessing-an-alternate-registry-view
 constexpr REGSAM kSharedView = KEY_WOW64_32KEY;
 }  // namespace
 
 std::wstring ReadRegString(HKEY root, const std::wstring& keyPath, const std::wstring& valueName) {
   HKEY key = nullptr;
-  if (RegOpenKeyExW(root, keyPath.c_str(), 0, KEY_QUERY_VALUE | kSharedView, &key) != ERROR_SUCCESS) {
+  if (RegOpenKeyExW(root, keyPath.c_str(), 0, KEY_QUERY_VALUE | kSharedView, &key) !=
+      ERROR_SUCCESS) {
     return {};
   }
   std::wstring text;
@@ -42,7 +44,8 @@ bool WriteRegString(HKEY root, const std::wstring& keyPath, const std::wstring& 
                       KEY_SET_VALUE | kSharedView, nullptr, &key, nullptr) != ERROR_SUCCESS) {
     return false;
   }
-  // The stored length counts the characters only, no terminator, as the settings have always been stored.
+  // The stored length counts the characters only, no terminator, as the settings have always been
+  // stored.
   const LONG result =
       RegSetValueExW(key, valueName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
                      static_cast<DWORD>(data.size() * sizeof(wchar_t)));

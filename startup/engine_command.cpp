@@ -20,8 +20,8 @@ std::wstring BuildEngineCommand(std::wstring_view rootDir, const SettingsRecord&
   }
   command += L'-';
   // The engine takes the flags in this order, which is neither the stored nor the window order.
-  for (int flag : {record.fps, record.lowCpu, record.sfx, record.comments, record.blur,
-                   record.antialias}) {
+  for (int flag :
+       {record.fps, record.lowCpu, record.sfx, record.comments, record.blur, record.antialias}) {
     command += std::to_wstring(flag);
   }
   command += std::to_wstring(record.volume);

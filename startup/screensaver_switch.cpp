@@ -5,7 +5,9 @@ namespace halvorine {
 
 namespace {
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
-wchar_t LowerAscii(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
+wchar_t LowerAscii(wchar_t c) {
+  return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+}
 }  // namespace
 
 std::wstring_view ArgumentText(std::wstring_view commandLine) {

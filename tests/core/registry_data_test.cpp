@@ -25,7 +25,10 @@ TEST(DecodeRegSz, CutsAtTheFirstNulAndRejectsOtherTypes) {
     std::vector<std::uint8_t> data;
     std::wstring text;
   };
-  const std::u16string nulInside(u"12\0" u"34", 5);
+  const std::u16string nulInside(
+      u"12\0"
+      u"34",
+      5);
   const Case cases[] = {
       {"terminated", kRegSz, Utf16(std::u16string(u"1\0", 2)), L"1"},
       {"no terminator", kRegSz, Utf16(u"800x600"), L"800x600"},
@@ -34,7 +37,8 @@ TEST(DecodeRegSz, CutsAtTheFirstNulAndRejectsOtherTypes) {
       {"empty", kRegSz, {}, L""},
       {"odd byte count drops the half unit", kRegSz, {'1', 0, '0', 0, '7'}, L"10"},
       {"single byte", kRegSz, {'7'}, L""},
-      {"non-ascii kept", kRegSz, Utf16(u"D:\\\u0391\u03b8\u03ae\u03bd\u03b1"), L"D:\\\u0391\u03b8\u03ae\u03bd\u03b1"},
+      {"non-ascii kept", kRegSz, Utf16(u"D:\\\u0391\u03b8\u03ae\u03bd\u03b1"),
+       L"D:\\\u0391\u03b8\u03ae\u03bd\u03b1"},
       {"expandable string", 2, Utf16(u"C:\\Saver"), L""},
       {"dword", 4, {1, 0, 0, 0}, L""},
       {"multi string", 7, Utf16(std::u16string(u"a\0\0", 3)), L""},

@@ -18,9 +18,9 @@ const SettingField& Field(std::wstring_view name) {
 }
 
 TEST(SettingFields, AreInTheStoredOrder) {
-  const std::vector<std::wstring_view> expected = {L"UseDesktopSettings", L"VideoMode", L"SFX",
-                                                   L"Comments", L"Blur", L"LowCPUusage",
-                                                   L"ShowFPS", L"Volume", L"Antialias"};
+  const std::vector<std::wstring_view> expected = {
+      L"UseDesktopSettings", L"VideoMode", L"SFX",    L"Comments", L"Blur",
+      L"LowCPUusage",        L"ShowFPS",   L"Volume", L"Antialias"};
   std::vector<std::wstring_view> names;
   for (const SettingField& field : kSettingFields) names.push_back(field.valueName);
   EXPECT_EQ(names, expected);
@@ -153,15 +153,15 @@ struct FakeKey {
 
 TEST(LoadRecord, ReadsRootThenTheNineSettingsInOrder) {
   FakeKey key;
-  key.values = {{L"Root", L"C:\\Saver"}, {L"VideoMode", L"1024x768"}, {L"Volume", L"3"}, {L"SFX", L"0"}};
+  key.values = {
+      {L"Root", L"C:\\Saver"}, {L"VideoMode", L"1024x768"}, {L"Volume", L"3"}, {L"SFX", L"0"}};
   SettingsRecord record = DesignRecord();
   std::wstring root;
   ASSERT_TRUE(LoadRecord(key.Reader(), root, record));
   EXPECT_EQ(root, L"C:\\Saver");
-  const std::vector<std::wstring> order = {L"Root",   L"UseDesktopSettings", L"VideoMode",
-                                           L"SFX",    L"Comments",           L"Blur",
-                                           L"LowCPUusage", L"ShowFPS",       L"Volume",
-                                           L"Antialias"};
+  const std::vector<std::wstring> order = {
+      L"Root", L"UseDesktopSettings", L"VideoMode", L"SFX",    L"Comments",
+      L"Blur", L"LowCPUusage",        L"ShowFPS",   L"Volume", L"Antialias"};
   EXPECT_EQ(key.reads, order);
   EXPECT_EQ(record.videoIndex, 2);
   EXPECT_EQ(record.volume, 3);
@@ -200,9 +200,15 @@ TEST(SaveRecord, WritesTheNineValuesInOrderWithoutRoot) {
   record.antialias = 1;
   ASSERT_TRUE(SaveRecord(record, key.Writer()));
   const std::vector<std::pair<std::wstring, std::wstring>> expected = {
-      {L"UseDesktopSettings", L"1"}, {L"VideoMode", L"800x600"}, {L"SFX", L"1"},
-      {L"Comments", L"1"},          {L"Blur", L"0"},            {L"LowCPUusage", L"0"},
-      {L"ShowFPS", L"1"},           {L"Volume", L"7"},          {L"Antialias", L"1"}};
+      {L"UseDesktopSettings", L"1"},
+      {L"VideoMode", L"800x600"},
+      {L"SFX", L"1"},
+      {L"Comments", L"1"},
+      {L"Blur", L"0"},
+      {L"LowCPUusage", L"0"},
+      {L"ShowFPS", L"1"},
+      {L"Volume", L"7"},
+      {L"Antialias", L"1"}};
   EXPECT_EQ(key.writes, expected);
 }
 

@@ -63,7 +63,9 @@ TEST_F(Module, RunModeHandsTheEngineItsCommandLineAndWaitsForItsEnd) {
     const char* name;
     const wchar_t* exitCode;
   };
-  const Case cases[] = {{"exit 0", L"0"}, {"exit 1", L"1"}, {"negative exit", L"-5"},
+  const Case cases[] = {{"exit 0", L"0"},
+                        {"exit 1", L"1"},
+                        {"negative exit", L"-5"},
                         {"exit code 259 (STILL_ACTIVE)", L"259"}};
   test::StoreSetting(L"VideoMode", L"1024x768");
   test::StoreSetting(L"Volume", L"3");
@@ -94,8 +96,8 @@ TEST_F(Module, RunModeWithDesktopSizeUsesTheScreen) {
   test::Process module = test::StartModule(L"");
   const auto record = WaitForEngineRecord(kDeadlineMs);
   ASSERT_TRUE(record.has_value());
-  const std::wstring screen =
-      std::to_wstring(GetSystemMetrics(SM_CXSCREEN)) + L"x" + std::to_wstring(GetSystemMetrics(SM_CYSCREEN));
+  const std::wstring screen = std::to_wstring(GetSystemMetrics(SM_CXSCREEN)) + L"x" +
+                              std::to_wstring(GetSystemMetrics(SM_CYSCREEN));
   EXPECT_EQ(record->first, EngineCommandStart() + screen + L"-10110010");
   EXPECT_TRUE(module.WaitExit(kDeadlineMs).has_value());
 }
@@ -106,11 +108,19 @@ TEST_F(Module, ArgumentsSelectTheMode) {
     enum { Runs, Configures, EndsQuietly } outcome;
   };
   const Case cases[] = {
-      {L"/S", Case::Runs},          {L"", Case::Runs},           {L"-s", Case::Runs},
-      {L"/x", Case::Runs},          {L"/c", Case::Configures},   {L"/C", Case::Configures},
-      {L"/c:1234", Case::Configures}, {L"/configure", Case::Configures},
-      {L"/p 1234", Case::EndsQuietly}, {L"/P 1234", Case::EndsQuietly}, {L"/p", Case::EndsQuietly},
-      {L"/a", Case::EndsQuietly},   {L"/A 1234", Case::EndsQuietly},
+      {L"/S", Case::Runs},
+      {L"", Case::Runs},
+      {L"-s", Case::Runs},
+      {L"/x", Case::Runs},
+      {L"/c", Case::Configures},
+      {L"/C", Case::Configures},
+      {L"/c:1234", Case::Configures},
+      {L"/configure", Case::Configures},
+      {L"/p 1234", Case::EndsQuietly},
+      {L"/P 1234", Case::EndsQuietly},
+      {L"/p", Case::EndsQuietly},
+      {L"/a", Case::EndsQuietly},
+      {L"/A 1234", Case::EndsQuietly},
   };
   SetEvent(release_);
   for (const Case& c : cases) {
@@ -128,7 +138,8 @@ TEST_F(Module, ArgumentsSelectTheMode) {
         ASSERT_NE(form, nullptr) << "the configuration window was not shown";
         EXPECT_EQ(test::WindowText(form), kAppTitle);
         PostMessageW(form, WM_CLOSE, 0, 0);
-        EXPECT_TRUE(module.WaitExit(kDeadlineMs).has_value()) << "closing the window must end the program";
+        EXPECT_TRUE(module.WaitExit(kDeadlineMs).has_value())
+            << "closing the window must end the program";
         EXPECT_FALSE(EngineStarted());
         break;
       }
@@ -159,8 +170,11 @@ TEST_F(Module, SecondInstanceEndsAtOnceWhileTheFirstRuns) {
     std::wstring path;
     const wchar_t* arguments;
   };
-  const Case cases[] = {{test::ModulePath(), L"/c"}, {test::ModulePath(), L"/s"},
-                        {test::ModulePath(), L"/p"}, {copy, L"/c"}, {copy, L"/s"}};
+  const Case cases[] = {{test::ModulePath(), L"/c"},
+                        {test::ModulePath(), L"/s"},
+                        {test::ModulePath(), L"/p"},
+                        {copy, L"/c"},
+                        {copy, L"/s"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "second instance " << c.path << " " << c.arguments);
     test::Process second = test::StartProgram(c.path, c.arguments);
@@ -193,7 +207,8 @@ TEST_F(Module, MissingEngineIsReportedOnceAndTheModuleEnds) {
   std::optional<DWORD> exit;
   const ULONGLONG deadline = GetTickCount64() + kDeadlineMs;
   while (!(exit = module.WaitExit(5)) && GetTickCount64() < deadline) {
-    for (HWND window : test::WindowsOfProcess(module.id(), true)) anotherBox = anotherBox || window != box;
+    for (HWND window : test::WindowsOfProcess(module.id(), true))
+      anotherBox = anotherBox || window != box;
   }
   EXPECT_TRUE(exit.has_value());
   EXPECT_FALSE(anotherBox);

@@ -22,8 +22,8 @@ class RegistryStore : public testing::Test {
 
   void RemoveKey() {
     HKEY parent = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE", 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, &parent) ==
-        ERROR_SUCCESS) {
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE", 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY,
+                      &parent) == ERROR_SUCCESS) {
       RegDeleteTreeW(parent, L"HalvorineTests");
       RegCloseKey(parent);
     }
@@ -34,14 +34,17 @@ class RegistryStore : public testing::Test {
     ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath_.c_str(), 0, nullptr, 0,
                               KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &key, nullptr),
               ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExW(key, name.c_str(), 0, type, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(key, name.c_str(), 0, type, static_cast<const BYTE*>(data), size),
+              ERROR_SUCCESS);
     RegCloseKey(key);
   }
 
   // Type and bytes of a value as stored, read in the 32-bit view.
-  std::pair<DWORD, std::vector<BYTE>> RawValue(const std::wstring& name, REGSAM view = KEY_WOW64_32KEY) {
+  std::pair<DWORD, std::vector<BYTE>> RawValue(const std::wstring& name,
+                                               REGSAM view = KEY_WOW64_32KEY) {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath_.c_str(), 0, KEY_READ | view, &key) != ERROR_SUCCESS) {
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath_.c_str(), 0, KEY_READ | view, &key) !=
+        ERROR_SUCCESS) {
       return {0, {}};
     }
     BYTE data[1024];
@@ -53,7 +56,9 @@ class RegistryStore : public testing::Test {
     return {type, std::vector<BYTE>(data, data + size)};
   }
 
-  std::wstring Read(const std::wstring& name) { return ReadRegString(HKEY_LOCAL_MACHINE, keyPath_, name); }
+  std::wstring Read(const std::wstring& name) {
+    return ReadRegString(HKEY_LOCAL_MACHINE, keyPath_, name);
+  }
   bool Write(const std::wstring& name, const std::wstring& text) {
     return WriteRegString(HKEY_LOCAL_MACHINE, keyPath_, name, text);
   }
@@ -72,7 +77,11 @@ TEST_F(RegistryStore, ReadsStringValuesAndNothingElse) {
       {"terminated string", REG_SZ, std::wstring(L"1\0", 2), L"1"},
       {"string without terminator", REG_SZ, L"800x600", L"800x600"},
       {"string starting with nul", REG_SZ, std::wstring(L"\0abc", 4), L""},
-      {"string with nul inside", REG_SZ, std::wstring(L"12\0" L"34\0", 6), L"12"},
+      {"string with nul inside", REG_SZ,
+       std::wstring(L"12\0"
+                    L"34\0",
+                    6),
+       L"12"},
       {"stored empty string", REG_SZ, L"", L""},
       {"expandable string", REG_EXPAND_SZ, std::wstring(L"C:\\Saver\0", 9), L""},
       {"multi string", REG_MULTI_SZ, std::wstring(L"a\0b\0\0", 5), L""},
@@ -80,7 +89,8 @@ TEST_F(RegistryStore, ReadsStringValuesAndNothingElse) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    StoreRawValue(L"Value", c.type, c.data.data(), static_cast<DWORD>(c.data.size() * sizeof(wchar_t)));
+    StoreRawValue(L"Value", c.type, c.data.data(),
+                  static_cast<DWORD>(c.data.size() * sizeof(wchar_t)));
     EXPECT_EQ(Read(L"Value"), c.expected);
   }
   const DWORD number = 1;
@@ -116,8 +126,13 @@ TEST_F(RegistryStore, WriteReplacesAndEmptyTextLeavesAnEmptyString) {
 }
 
 TEST_F(RegistryStore, TextsRoundTrip) {
-  const std::wstring texts[] = {L"0", L"1", L"10", L"800x600", L"C:\\Program Files\\Saver",
-                                L" blanks kept ", L"D:\\\u0391\u03b8\u03ae\u03bd\u03b1",
+  const std::wstring texts[] = {L"0",
+                                L"1",
+                                L"10",
+                                L"800x600",
+                                L"C:\\Program Files\\Saver",
+                                L" blanks kept ",
+                                L"D:\\\u0391\u03b8\u03ae\u03bd\u03b1",
                                 std::wstring(5000, L'x')};
   for (const std::wstring& text : texts) {
     SCOPED_TRACE(testing::Message() << "length " << text.size());
@@ -138,9 +153,10 @@ TEST_F(RegistryStore, RefusedWriteIsReportedAndStoresNothing) {
   // A non-volatile key cannot be created under a volatile one: a write the system refuses.
   HKEY key = nullptr;
   const std::wstring volatilePath = keyPath_ + L"\\Volatile";
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, volatilePath.c_str(), 0, nullptr, REG_OPTION_VOLATILE,
-                            KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegCreateKeyExW(HKEY_LOCAL_MACHINE, volatilePath.c_str(), 0, nullptr, REG_OPTION_VOLATILE,
+                      KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr, &key, nullptr),
+      ERROR_SUCCESS);
   RegCloseKey(key);
   const std::wstring childPath = volatilePath + L"\\Child";
   EXPECT_FALSE(WriteRegString(HKEY_LOCAL_MACHINE, childPath, L"SFX", L"1"));

@@ -27,7 +27,8 @@ std::vector<std::pair<std::wstring, RawValue>> WithoutAddedTerminators(
     std::vector<std::pair<std::wstring, RawValue>> values, std::wstring_view keep) {
   for (auto& [name, value] : values) {
     auto& data = value.data;
-    if (name != keep && data.size() >= 2 && data[data.size() - 1] == 0 && data[data.size() - 2] == 0) {
+    if (name != keep && data.size() >= 2 && data[data.size() - 1] == 0 &&
+        data[data.size() - 2] == 0) {
       data.resize(data.size() - 2);
     }
   }
@@ -70,9 +71,9 @@ TEST_F(SettingsKey, LoadReadsTenValuesInOrderAndNothingAfterAnEmptyRoot) {
     reads.emplace_back(name);
     return real(name);
   };
-  const std::vector<std::wstring> tenValues = {L"Root", L"UseDesktopSettings", L"VideoMode", L"SFX",
-                                               L"Comments", L"Blur", L"LowCPUusage", L"ShowFPS",
-                                               L"Volume", L"Antialias"};
+  const std::vector<std::wstring> tenValues = {
+      L"Root", L"UseDesktopSettings", L"VideoMode", L"SFX",    L"Comments",
+      L"Blur", L"LowCPUusage",        L"ShowFPS",   L"Volume", L"Antialias"};
   struct Case {
     const wchar_t* root;
     bool loads;
@@ -107,7 +108,8 @@ TEST_F(SettingsKey, RootThatIsNotAPlainStringCountsAsMissing) {
 TEST_F(SettingsKey, SaveWritesExactlyTheNineValuesAndLeavesRootAlone) {
   // The installer's Root, with its terminator, must stay byte for byte.
   const std::wstring root = L"C:\\Saver";
-  test::StoreRaw(L"Root", REG_SZ, root.c_str(), static_cast<DWORD>((root.size() + 1) * sizeof(wchar_t)));
+  test::StoreRaw(L"Root", REG_SZ, root.c_str(),
+                 static_cast<DWORD>((root.size() + 1) * sizeof(wchar_t)));
   SettingsRecord record = DefaultRecord();
   record.useDesktop = 1;
   record.videoIndex = 4;
@@ -115,10 +117,11 @@ TEST_F(SettingsKey, SaveWritesExactlyTheNineValuesAndLeavesRootAlone) {
   record.blur = 1;
   ASSERT_TRUE(SaveRecord(record, SettingsKeyWriter()));
   const std::vector<std::pair<std::wstring, RawValue>> expected = {
-      {L"Antialias", Sz(L"0")}, {L"Blur", Sz(L"1")},         {L"Comments", Sz(L"1")},
-      {L"LowCPUusage", Sz(L"0")}, {L"Root", Sz(root, true)}, {L"SFX", Sz(L"1")},
-      {L"ShowFPS", Sz(L"1")},   {L"UseDesktopSettings", Sz(L"1")}, {L"VideoMode", Sz(L"1600x1200")},
-      {L"Volume", Sz(L"0")}};
+      {L"Antialias", Sz(L"0")},         {L"Blur", Sz(L"1")},
+      {L"Comments", Sz(L"1")},          {L"LowCPUusage", Sz(L"0")},
+      {L"Root", Sz(root, true)},        {L"SFX", Sz(L"1")},
+      {L"ShowFPS", Sz(L"1")},           {L"UseDesktopSettings", Sz(L"1")},
+      {L"VideoMode", Sz(L"1600x1200")}, {L"Volume", Sz(L"0")}};
   EXPECT_EQ(WithoutAddedTerminators(test::SettingsKeyValues(), L"Root"), expected);
 }
 

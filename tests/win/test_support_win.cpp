@@ -9,7 +9,8 @@ namespace halvorine::test {
 
 std::wstring WindowsPath(const char* unixPath) {
   std::wstring path = L"Z:";
-  for (const char* c = unixPath; *c != '\0'; ++c) path.push_back(*c == '/' ? L'\\' : static_cast<wchar_t>(*c));
+  for (const char* c = unixPath; *c != '\0'; ++c)
+    path.push_back(*c == '/' ? L'\\' : static_cast<wchar_t>(*c));
   return path;
 }
 
@@ -37,8 +38,8 @@ void StoreSetting(const std::wstring& name, const std::wstring& text) {
 
 void StoreRaw(const std::wstring& name, DWORD type, const void* data, DWORD size) {
   HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kSettingsKey, 0, nullptr, 0, KEY_SET_VALUE | KEY_WOW64_32KEY,
-                      nullptr, &key, nullptr) == ERROR_SUCCESS) {
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kSettingsKey, 0, nullptr, 0,
+                      KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &key, nullptr) == ERROR_SUCCESS) {
     RegSetValueExW(key, name.c_str(), 0, type, static_cast<const BYTE*>(data), size);
     RegCloseKey(key);
   }
@@ -46,7 +47,8 @@ void StoreRaw(const std::wstring& name, DWORD type, const void* data, DWORD size
 
 bool SettingsKeyExists() {
   HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSettingsKey, 0, KEY_READ | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS) {
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSettingsKey, 0, KEY_READ | KEY_WOW64_32KEY, &key) !=
+      ERROR_SUCCESS) {
     return false;
   }
   RegCloseKey(key);
@@ -56,7 +58,8 @@ bool SettingsKeyExists() {
 std::vector<std::pair<std::wstring, RawValue>> SettingsKeyValues() {
   std::vector<std::pair<std::wstring, RawValue>> values;
   HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSettingsKey, 0, KEY_READ | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS) {
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSettingsKey, 0, KEY_READ | KEY_WOW64_32KEY, &key) !=
+      ERROR_SUCCESS) {
     return values;
   }
   for (DWORD index = 0;; ++index) {
@@ -65,11 +68,14 @@ std::vector<std::pair<std::wstring, RawValue>> SettingsKeyValues() {
     BYTE data[4096];
     DWORD size = sizeof(data);
     DWORD type = 0;
-    if (RegEnumValueW(key, index, name, &nameLength, nullptr, &type, data, &size) != ERROR_SUCCESS) break;
-    values.emplace_back(std::wstring(name, nameLength), RawValue{type, std::vector<BYTE>(data, data + size)});
+    if (RegEnumValueW(key, index, name, &nameLength, nullptr, &type, data, &size) != ERROR_SUCCESS)
+      break;
+    values.emplace_back(std::wstring(name, nameLength),
+                        RawValue{type, std::vector<BYTE>(data, data + size)});
   }
   RegCloseKey(key);
-  std::sort(values.begin(), values.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::sort(values.begin(), values.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
   return values;
 }
 
@@ -100,7 +106,8 @@ Process::~Process() {
 }
 
 std::optional<DWORD> Process::WaitExit(DWORD timeoutMs) const {
-  if (handle_ == nullptr || WaitForSingleObject(handle_, timeoutMs) != WAIT_OBJECT_0) return std::nullopt;
+  if (handle_ == nullptr || WaitForSingleObject(handle_, timeoutMs) != WAIT_OBJECT_0)
+    return std::nullopt;
   DWORD code = 0;
   GetExitCodeProcess(handle_, &code);
   return code;
@@ -112,8 +119,8 @@ Process StartProgram(const std::wstring& path, const std::wstring& arguments) {
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION info = {};
-  if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &info)) {
+  if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      nullptr, &startup, &info)) {
     return {};
   }
   CloseHandle(info.hThread);
@@ -160,7 +167,8 @@ HWND WaitForWindow(DWORD processId, const std::wstring& className, DWORD timeout
 std::wstring WindowText(HWND window) {
   wchar_t text[2048] = L"";
   // WM_GETTEXT, not GetWindowText: it reads the control's text across processes too.
-  SendMessageTimeoutW(window, WM_GETTEXT, 2048, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, nullptr);
+  SendMessageTimeoutW(window, WM_GETTEXT, 2048, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                      5000, nullptr);
   return text;
 }
 
@@ -186,7 +194,8 @@ std::wstring TempFilePath(const std::wstring& stem) {
 }
 
 std::optional<std::wstring> ReadTextFile(const std::wstring& path) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE file =
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;
   std::wstring text;
   wchar_t buffer[1024];
