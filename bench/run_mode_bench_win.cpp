@@ -1,8 +1,9 @@
 // Benchmark of run mode: the module's processor time while the engine runs, its start-up
 // delay and its peak memory, beside a reference busy-polling wait. Prints figures; asserts nothing.
+#include <windows.h>
+// These need the types of windows.h.
 #include <psapi.h>
 #include <tlhelp32.h>
-#include <windows.h>
 
 #include <cstdio>
 #include <string>
