@@ -1,0 +1,28 @@
+// What other programs may rely on about the engine's window and process.
+#pragma once
+
+#include <cstdlib>
+
+namespace ulvo {
+
+// The class of the engine's one full-screen window.
+inline constexpr wchar_t kEngineWindowClass[] = L"UlvoEngineWindow";
+
+// Exit codes: 0 after the user ended the show or the window was closed.
+inline constexpr int kExitBadCommandLine = 2;
+inline constexpr int kExitStartFailed = 3;
+
+// When set, the engine writes "frames <n>\nseconds <s>\n" to this file as it exits: the
+// frames drawn after the first one, and the time from the end of the first to the last.
+inline constexpr wchar_t kStatsFileVariable[] = L"ULVO_STATS_FILE";
+
+// A mouse that moves further than this from where it was first seen ends the show;
+// smaller moves are jitter, or the events every new window gets.
+inline constexpr int kMouseTolerancePixels = 4;
+
+inline bool MovedBeyondTolerance(int firstX, int firstY, int x, int y) {
+  return std::abs(x - firstX) > kMouseTolerancePixels ||
+         std::abs(y - firstY) > kMouseTolerancePixels;
+}
+
+}  // namespace ulvo

@@ -1,0 +1,181 @@
+// Pixels, colours and the coverage-based drawing of shapes from signed distances.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace ulvo {
+
+// 0x00RRGGBB, the layout of a 32-bit top-down DIB.
+using Pixel = std::uint32_t;
+
+struct Rgb {
+  float r = 0;
+  float g = 0;
+  float b = 0;
+};
+
+inline Rgb operator*(Rgb c, float k) { return {c.r * k, c.g * k, c.b * k}; }
+inline Rgb operator+(Rgb a, Rgb b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
+inline Rgb Mix(Rgb a, Rgb b, float t) { return a * (1 - t) + b * t; }
+
+inline std::uint32_t ClampByte(float v) {
+  return v <= 0 ? 0u : v >= 255 ? 255u : static_cast<std::uint32_t>(v + 0.5f);
+}
+inline Pixel Pack(Rgb c) { return ClampByte(c.r) << 16 | ClampByte(c.g) << 8 | ClampByte(c.b); }
+inline Rgb Unpack(Pixel p) {
+  return {static_cast<float>(p >> 16 & 0xFF), static_cast<float>(p >> 8 & 0xFF),
+          static_cast<float>(p & 0xFF)};
+}
+
+struct Vec2 {
+  float x = 0;
+  float y = 0;
+};
+inline Vec2 operator+(Vec2 a, Vec2 b) { return {a.x + b.x, a.y + b.y}; }
+inline Vec2 operator-(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
+inline Vec2 operator*(Vec2 a, float k) { return {a.x * k, a.y * k}; }
+inline float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
+inline float Length(Vec2 a) { return std::sqrt(Dot(a, a)); }
+
+// Share of a pixel inside a shape whose edge is `distance` pixels from the pixel's centre
+// (negative inside). Without antialiasing a pixel is wholly in or out.
+inline float Coverage(float distance, bool antialias) {
+  if (!antialias) return distance < 0 ? 1.0f : 0.0f;
+  return std::clamp(0.5f - distance, 0.0f, 1.0f);
+}
+
+// Distance from p to the segment a-b.
+float SegmentDistance(Vec2 p, Vec2 a, Vec2 b);
+
+// An opaque picture the size of the frame.
+class Canvas {
+ public:
+  Canvas(int width, int height, Pixel fill = 0)
+      : width_(std::max(width, 0)),
+        height_(std::max(height, 0)),
+        pixels_(static_cast<std::size_t>(width_) * height_, fill) {}
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  int Left() const { return 0; }
+  int Top() const { return 0; }
+  int Right() const { return width_; }
+  int Bottom() const { return height_; }
+  std::vector<Pixel>& Pixels() { return pixels_; }
+  const std::vector<Pixel>& Pixels() const { return pixels_; }
+  Pixel At(int x, int y) const { return pixels_[Index(x, y)]; }
+  bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+
+  // Paints `color` over the pixel with opacity `alpha` (0 to 1).
+  void Blend(int x, int y, Rgb color, float alpha) {
+    if (alpha <= 0 || !Contains(x, y)) return;
+    Pixel& p = pixels_[Index(x, y)];
+    p = Pack(Mix(Unpack(p), color, std::min(alpha, 1.0f)));
+  }
+  // Adds light, saturating at white.
+  void Add(int x, int y, Rgb color) {
+    if (!Contains(x, y)) return;
+    Pixel& p = pixels_[Index(x, y)];
+    p = Pack(Unpack(p) + color);
+  }
+
+ private:
+  std::size_t Index(int x, int y) const { return static_cast<std::size_t>(y) * width_ + x; }
+
+  int width_;
+  int height_;
+  std::vector<Pixel> pixels_;
+};
+
+// A part of the frame with transparency, drawn once and laid over each frame.
+class Layer {
+ public:
+  Layer(int left, int top, int width, int height);
+
+  int Left() const { return left_; }
+  int Top() const { return top_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  int Right() const { return left_ + width_; }
+  int Bottom() const { return top_ + height_; }
+  bool Contains(int x, int y) const {
+    return x >= left_ && y >= top_ && x < left_ + width_ && y < top_ + height_;
+  }
+  // Same meaning as Canvas::Blend, in frame coordinates; transparency accumulates.
+  void Blend(int x, int y, Rgb color, float alpha);
+  // Lays the layer over the canvas.
+  void DrawOnto(Canvas& canvas) const;
+
+ private:
+  struct Premultiplied {
+    float r, g, b, a;
+  };
+  int left_;
+  int top_;
+  int width_;
+  int height_;
+  std::vector<Premultiplied> pixels_;
+};
+
+// Integer pixel bounds, clipped to a target.
+struct Bounds {
+  int x0 = 0;
+  int y0 = 0;
+  int x1 = 0;  // exclusive
+  int y1 = 0;
+};
+
+template <typename Target>
+Bounds ClipBounds(const Target& target, float left, float top, float right, float bottom) {
+  auto floorInt = [](float v) { return static_cast<int>(std::floor(std::clamp(v, -1e6f, 1e6f))); };
+  return {std::max(floorInt(left), target.Left()), std::max(floorInt(top), target.Top()),
+          std::min(floorInt(right) + 1, target.Right()),
+          std::min(floorInt(bottom) + 1, target.Bottom())};
+}
+
+// Fills the shape given by `distance(p)` (negative inside) within the box, colouring each
+// covered pixel with `shade(p, distance)`.
+template <typename Target, typename Distance, typename Shade>
+void FillShape(Target& target, float left, float top, float right, float bottom, bool antialias,
+               Distance distance, Shade shade, float opacity = 1.0f) {
+  const Bounds b = ClipBounds(target, left, top, right, bottom);
+  for (int y = b.y0; y < b.y1; ++y) {
+    for (int x = b.x0; x < b.x1; ++x) {
+      const Vec2 p{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
+      const float d = distance(p);
+      const float cover = Coverage(d, antialias);
+      if (cover > 0) target.Blend(x, y, shade(p, d), cover * opacity);
+    }
+  }
+}
+
+template <typename Target>
+void FillDisc(Target& target, Vec2 center, float radius, Rgb color, bool antialias,
+              float opacity = 1.0f) {
+  FillShape(
+      target, center.x - radius - 1, center.y - radius - 1, center.x + radius + 1,
+      center.y + radius + 1, antialias, [&](Vec2 p) { return Length(p - center) - radius; },
+      [&](Vec2, float) { return color; }, opacity);
+}
+
+// A line with round ends, `halfWidth` either side of the segment a-b.
+template <typename Target>
+void StrokeSegment(Target& target, Vec2 a, Vec2 b, float halfWidth, Rgb color, bool antialias,
+                   float opacity = 1.0f) {
+  FillShape(
+      target, std::min(a.x, b.x) - halfWidth - 1, std::min(a.y, b.y) - halfWidth - 1,
+      std::max(a.x, b.x) + halfWidth + 1, std::max(a.y, b.y) + halfWidth + 1, antialias,
+      [&](Vec2 p) { return SegmentDistance(p, a, b) - halfWidth; },
+      [&](Vec2, float) { return color; }, opacity);
+}
+
+// Light that fades with distance: a soft halo, the same with or without antialiasing.
+void AddGlow(Canvas& canvas, Vec2 center, float radius, Rgb color);
+
+// A point of light: spread over the four nearest pixels when antialiased, else one pixel.
+void AddPoint(Canvas& canvas, Vec2 at, Rgb color, bool antialias);
+
+}  // namespace ulvo

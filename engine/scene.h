@@ -1,0 +1,81 @@
+// The animated picture: a starfield, the orbital machine of time and the capsule on its orbit.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/raster.h"
+
+namespace ulvo {
+
+struct SceneOptions {
+  int width = 0;
+  int height = 0;
+  bool antialias = false;  // smooth edges instead of whole pixels
+  bool blur = false;       // moving things leave fading trails
+  std::uint32_t seed = 0;  // the stars' places and the capsule's answers
+};
+
+struct CapsulePose {
+  Vec2 center;
+  Vec2 forward;  // unit vector along the direction of flight
+  float scale = 1;
+  bool behind = false;  // on the far half of the orbit, hidden by the machine
+};
+
+class Scene {
+ public:
+  explicit Scene(const SceneOptions& options);
+
+  // Draws the moment `seconds` after the start. With blur the result depends on the
+  // frames drawn before it.
+  const Canvas& Render(double seconds);
+
+  CapsulePose CapsuleAt(double seconds) const;
+  int Width() const { return frame_.Width(); }
+  int Height() const { return frame_.Height(); }
+
+ private:
+  struct Geometry {
+    Vec2 center;
+    float unit = 1;  // the size every part is measured in
+    float coreRadius = 1;
+    float orbitA = 1;  // semi-axes of the orbit before its tilt
+    float orbitB = 1;
+    float tiltCos = 1;
+    float tiltSin = 0;
+    Bounds orbitBox;
+    Bounds coreBox;
+  };
+  struct Star {
+    float x;
+    float y;
+    float depth;  // near stars drift faster and shine brighter
+    float brightness;
+    float twinkle;
+    Rgb tint;
+  };
+
+  static Geometry MakeGeometry(int width, int height);
+  Vec2 OrbitPoint(float angle) const;
+  Vec2 ToOrbitPlane(Vec2 p) const;
+  void PaintBackground();
+  void PaintOrbit(Layer& layer, bool front);
+  void PaintCore(Layer& layer);
+  void DrawStars(double seconds);
+  void DrawClockHands(double seconds);
+  void DrawCapsule(double seconds);
+  void DrawTravelFlash(double seconds);
+  void ApplyTrails();
+
+  SceneOptions options_;
+  Geometry geometry_;
+  Canvas background_;
+  Layer backLayer_;
+  Layer frontLayer_;
+  Canvas frame_;
+  Canvas trails_;
+  std::vector<Star> stars_;
+};
+
+}  // namespace ulvo

@@ -1,0 +1,120 @@
+// Coverage-based drawing: whole pixels without antialiasing, partial ones with it, clipping.
+#include <gtest/gtest.h>
+
+#include <numbers>
+#include <set>
+
+#include "engine/raster.h"
+
+namespace ulvo {
+namespace {
+
+const Rgb kWhite{255, 255, 255};
+
+double Lit(const Canvas& canvas) {
+  double sum = 0;
+  for (Pixel p : canvas.Pixels()) sum += static_cast<double>(p & 0xFF) / 255.0;
+  return sum;
+}
+
+TEST(Coverage, HardOrSoftEdge) {
+  struct Case {
+    float distance;
+    float smooth;
+    float hard;
+  };
+  const Case cases[] = {{-2, 1, 1},        {-0.5f, 1, 1}, {-0.25f, 0.75f, 1}, {0, 0.5f, 0},
+                        {0.25f, 0.25f, 0}, {0.5f, 0, 0},  {3, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.distance);
+    EXPECT_FLOAT_EQ(Coverage(c.distance, true), c.smooth);
+    EXPECT_FLOAT_EQ(Coverage(c.distance, false), c.hard);
+  }
+}
+
+TEST(FillDisc, AreaHoldsAndOnlyAntialiasingMakesPartialPixels) {
+  struct Case {
+    Vec2 center;
+    float radius;
+  };
+  const Case cases[] = {{{32, 32}, 3.3f}, {{31.7f, 32.2f}, 10.5f}, {{32.5f, 31.25f}, 25.1f}};
+  for (const Case& c : cases) {
+    for (bool antialias : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "radius " << c.radius << " antialias " << antialias);
+      Canvas canvas(64, 64);
+      FillDisc(canvas, c.center, c.radius, kWhite, antialias);
+      const double area = std::numbers::pi * c.radius * c.radius;
+      EXPECT_NEAR(Lit(canvas), area, antialias ? area * 0.02 + 1 : area * 0.08 + 4);
+      std::set<Pixel> levels(canvas.Pixels().begin(), canvas.Pixels().end());
+      if (antialias) {
+        EXPECT_GT(levels.size(), 2u);
+      } else {
+        EXPECT_EQ(levels, (std::set<Pixel>{0, 0xFFFFFF}));
+      }
+    }
+  }
+}
+
+TEST(StrokeSegment, CoversItsLengthTimesWidth) {
+  for (bool antialias : {false, true}) {
+    SCOPED_TRACE(antialias);
+    Canvas canvas(80, 40);
+    // 50 long, 4 wide, round ends: 200 + a disc of radius 2.
+    StrokeSegment(canvas, {15.3f, 20.1f}, {65.3f, 20.1f}, 2.0f, kWhite, antialias);
+    const double area = 50 * 4 + std::numbers::pi * 4;
+    EXPECT_NEAR(Lit(canvas), area, area * 0.06);
+  }
+}
+
+TEST(Drawing, ClipsAtTheCanvasEdges) {
+  // Shapes that stick out on every side, or lie wholly outside, touch only what is inside.
+  for (bool antialias : {false, true}) {
+    Canvas canvas(8, 6);
+    FillDisc(canvas, {-3, -3}, 6, kWhite, antialias);
+    FillDisc(canvas, {11, 9}, 6, kWhite, antialias);
+    FillDisc(canvas, {-100, 50}, 3, kWhite, antialias);
+    StrokeSegment(canvas, {-50, 3}, {50, 3}, 0.5f, kWhite, antialias);
+    AddGlow(canvas, {4, 300}, 2, kWhite);
+    AddPoint(canvas, {-1e30f, 1e30f}, kWhite, antialias);
+    AddPoint(canvas, {7.9f, 5.9f}, kWhite, antialias);
+    EXPECT_EQ(canvas.At(0, 0), 0xFFFFFFu);
+    EXPECT_EQ(canvas.At(7, 5), 0xFFFFFFu);
+    EXPECT_EQ(canvas.At(7, 0), 0u);
+  }
+}
+
+TEST(AddPoint, SpreadsLightOnlyWhenAntialiased) {
+  const Rgb light{200, 100, 40};
+  Canvas sharp(4, 4);
+  AddPoint(sharp, {1.75f, 1.25f}, light, false);
+  EXPECT_EQ(sharp.At(1, 1), Pack(light));
+  EXPECT_EQ(std::count(sharp.Pixels().begin(), sharp.Pixels().end(), 0u), 15);
+
+  Canvas smooth(4, 4);
+  AddPoint(smooth, {1.75f, 1.25f}, light, true);
+  // Centre 0.25 right of pixel 1's centre and 0.25 above it: 3/4 and 1/4 each way.
+  EXPECT_EQ(smooth.At(1, 1), Pack(light * (0.75f * 0.75f)));
+  EXPECT_EQ(smooth.At(2, 1), Pack(light * (0.25f * 0.75f)));
+  EXPECT_EQ(smooth.At(1, 0), Pack(light * (0.75f * 0.25f)));
+  EXPECT_EQ(smooth.At(2, 0), Pack(light * (0.25f * 0.25f)));
+}
+
+TEST(Layer, LaysItsPaintOverTheCanvasOnlyWhereItHasSome) {
+  Canvas canvas(6, 4, Pack({0, 0, 200}));
+  // Hangs over the left and bottom edges.
+  Layer layer(-2, 1, 5, 5);
+  layer.Blend(0, 1, {255, 0, 0}, 0.5f);
+  layer.Blend(1, 2, {255, 0, 0}, 1.0f);
+  layer.Blend(1, 2, {0, 255, 0}, 0.5f);
+  layer.Blend(-1, 2, {255, 255, 255}, 1.0f);  // outside the canvas
+  layer.Blend(5, 1, {255, 255, 255}, 1.0f);   // outside the layer
+  layer.DrawOnto(canvas);
+  EXPECT_EQ(canvas.At(0, 1), Pack({127.5f, 0, 100}));
+  EXPECT_EQ(canvas.At(1, 2), Pack({127.5f, 127.5f, 0}));
+  EXPECT_EQ(canvas.At(0, 0), Pack({0, 0, 200}));
+  EXPECT_EQ(canvas.At(2, 3), Pack({0, 0, 200}));
+  EXPECT_EQ(canvas.At(5, 1), Pack({0, 0, 200}));
+}
+
+}  // namespace
+}  // namespace ulvo

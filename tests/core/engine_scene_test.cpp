@@ -1,0 +1,158 @@
+// The scene: any frame size renders safely, the capsule flies its orbit, trails only add light.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/scene.h"
+#include "engine/story.h"
+
+namespace ulvo {
+namespace {
+
+int Brightest(const Canvas& canvas) {
+  int best = 0;
+  for (Pixel p : canvas.Pixels()) {
+    best = std::max({best, static_cast<int>(p >> 16 & 0xFF), static_cast<int>(p >> 8 & 0xFF),
+                     static_cast<int>(p & 0xFF)});
+  }
+  return best;
+}
+
+Pixel PixelAt(const Canvas& canvas, Vec2 at) {
+  return canvas.At(static_cast<int>(at.x), static_cast<int>(at.y));
+}
+
+// The capsule's hull is a bright, nearly neutral grey; the orbit line under it is blue.
+bool LooksLikeHull(Pixel p) {
+  const int r = p >> 16 & 0xFF;
+  const int g = p >> 8 & 0xFF;
+  const int b = p & 0xFF;
+  return std::min({r, g, b}) > 140 && std::max({r, g, b}) - std::min({r, g, b}) < 60;
+}
+
+TEST(Scene, RendersAnyFrameSizeWithinItsBuffer) {
+  struct Case {
+    int width;
+    int height;
+  };
+  const Case sizes[] = {{1, 1}, {2, 1}, {1, 3}, {7, 5}, {33, 17}, {17, 90}, {640, 480}, {480, 640}};
+  for (const Case& size : sizes) {
+    for (int flags = 0; flags < 4; ++flags) {
+      SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << " flags " << flags);
+      Scene scene({size.width, size.height, (flags & 1) != 0, (flags & 2) != 0, 99});
+      // Start, answer, leaving, away, coming back, and a long time later.
+      for (double t : {0.0, 5.3, 13.1, 14.0, 15.4, 17.0, 86400.25}) {
+        const Canvas& frame = scene.Render(t);
+        ASSERT_EQ(frame.Width(), size.width);
+        ASSERT_EQ(frame.Height(), size.height);
+        ASSERT_EQ(frame.Pixels().size(), static_cast<std::size_t>(size.width) * size.height);
+      }
+      if (size.width >= 300) EXPECT_GT(Brightest(scene.Render(1.0)), 200);
+    }
+  }
+}
+
+TEST(Scene, SameSeedSameSkyOtherSeedOtherSky) {
+  Scene a({320, 240, true, false, 5});
+  Scene b({320, 240, true, false, 5});
+  Scene c({320, 240, true, false, 6});
+  // Copies: a scene hands out the same buffer for every frame.
+  const std::vector<Pixel> first = a.Render(3.5).Pixels();
+  EXPECT_EQ(first, b.Render(3.5).Pixels());
+  EXPECT_NE(first, c.Render(3.5).Pixels());
+  // Time moves the picture.
+  EXPECT_NE(first, a.Render(3.6).Pixels());
+}
+
+TEST(Scene, WithoutBlurAFrameDoesNotDependOnEarlierOnes) {
+  Scene fresh({200, 150, true, false, 1});
+  Scene used({200, 150, true, false, 1});
+  for (double t = 0; t < 1; t += 0.1) used.Render(t);
+  EXPECT_EQ(fresh.Render(2.0).Pixels(), used.Render(2.0).Pixels());
+}
+
+TEST(Scene, CapsuleIsDrawnOnItsOrbitExceptWhileAway) {
+  Scene scene({800, 600, true, false, 3});
+  int seen = 0;
+  int away = 0;
+  for (double t = 0; t < 2 * kStoryCycleSeconds; t += 0.5) {
+    const CapsulePose pose = scene.CapsuleAt(t);
+    const float visibility = TravelAt(t).visibility;
+    // Behind the machine it may be hidden; mid-fade it is neither here nor gone.
+    if ((pose.behind && visibility > 0) || (visibility > 0 && visibility < 1)) continue;
+    SCOPED_TRACE(t);
+    const Pixel at = PixelAt(scene.Render(t), pose.center);
+    if (visibility == 1) {
+      EXPECT_TRUE(LooksLikeHull(at)) << std::hex << at;
+      ++seen;
+    } else {
+      EXPECT_FALSE(LooksLikeHull(at)) << std::hex << at;
+      ++away;
+    }
+  }
+  EXPECT_GT(seen, 5);
+  EXPECT_GT(away, 0);
+}
+
+TEST(Scene, CapsuleFollowsTheOrbitAndGrowsInFront) {
+  Scene scene({800, 600, false, false, 3});
+  float nearest = 1e9f;
+  float farthest = 0;
+  for (double t = 0; t < 9; t += 0.25) {
+    SCOPED_TRACE(t);
+    const CapsulePose pose = scene.CapsuleAt(t);
+    EXPECT_NEAR(Length(pose.forward), 1.0f, 1e-4f);
+    EXPECT_EQ(pose.behind, pose.scale < 1);
+    EXPECT_GE(pose.center.x, 0);
+    EXPECT_LT(pose.center.x, 800);
+    EXPECT_GE(pose.center.y, 0);
+    EXPECT_LT(pose.center.y, 600);
+    // It moves along its heading.
+    const CapsulePose next = scene.CapsuleAt(t + 0.01);
+    EXPECT_GT(Dot(next.center - pose.center, pose.forward), 0);
+    nearest = std::min(nearest, pose.scale);
+    farthest = std::max(farthest, pose.scale);
+  }
+  EXPECT_LT(nearest, 0.8f);
+  EXPECT_GT(farthest, 1.2f);
+}
+
+TEST(Scene, TrailsOnlyAddLightBehindMovingThings) {
+  Scene plain({400, 300, true, false, 8});
+  Scene blurred({400, 300, true, true, 8});
+  const double start = 1.0;
+  const int frames = 12;
+  std::vector<Vec2> path;
+  for (int i = 0; i < frames; ++i) {
+    const double t = start + i / 60.0;
+    plain.Render(t);
+    blurred.Render(t);
+    path.push_back(blurred.CapsuleAt(t).center);
+  }
+  const double end = start + frames / 60.0;
+  const Canvas& now = plain.Render(end);
+  const Canvas& trailed = blurred.Render(end);
+  auto sum = [](Pixel p) { return (p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF); };
+  int brighter = 0;
+  int alongPath = 0;
+  for (int y = 0; y < now.Height(); ++y) {
+    for (int x = 0; x < now.Width(); ++x) {
+      const Pixel a = now.At(x, y);
+      const Pixel b = trailed.At(x, y);
+      for (int shift : {0, 8, 16}) ASSERT_GE(b >> shift & 0xFF, a >> shift & 0xFF) << x << "," << y;
+      if (sum(b) < sum(a) + 30) continue;
+      ++brighter;
+      const Vec2 p{static_cast<float>(x), static_cast<float>(y)};
+      alongPath +=
+          std::any_of(path.begin(), path.end(), [&](Vec2 c) { return Length(p - c) < 30; });
+    }
+  }
+  // The capsule leaves a visible tail; little else moves fast enough to.
+  EXPECT_GT(brighter, 20);
+  EXPECT_GT(alongPath * 2, brighter);
+}
+
+}  // namespace
+}  // namespace ulvo

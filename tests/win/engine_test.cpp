@@ -1,0 +1,316 @@
+// The engine under Wine: its full-screen window, what ends it, its refusal of a bad command line.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/engine_window.h"
+#include "tests/win/test_support_win.h"
+
+namespace ulvo {
+namespace {
+
+using halvorine::test::Process;
+
+constexpr DWORD kDeadlineMs = 20000;
+
+std::wstring EnginePath() { return halvorine::test::WindowsPath(ULVO_EXE_PATH); }
+
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+// Records the windows a process creates, from before its first instruction to its exit.
+// Out-of-context events arrive through this thread's message queue.
+class WindowCreationWatch {
+ public:
+  explicit WindowCreationWatch(DWORD processId) {
+    created_.clear();
+    hook_ = SetWinEventHook(EVENT_OBJECT_CREATE, EVENT_OBJECT_CREATE, nullptr, OnEvent, processId,
+                            0, WINEVENT_OUTOFCONTEXT);
+  }
+  ~WindowCreationWatch() {
+    if (hook_ != nullptr) UnhookWinEvent(hook_);
+  }
+  bool Active() const { return hook_ != nullptr; }
+
+  // Pumps messages until the handle is signalled or the time is up.
+  static bool PumpUntil(HANDLE handle, DWORD timeoutMs) {
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    for (;;) {
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+      const ULONGLONG now = GetTickCount64();
+      if (now >= deadline) return false;
+      const DWORD woken = MsgWaitForMultipleObjects(
+          1, &handle, FALSE, static_cast<DWORD>(deadline - now), QS_ALLINPUT);
+      if (woken == WAIT_OBJECT_0) {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        return true;
+      }
+    }
+  }
+
+  static const std::vector<HWND>& Created() { return created_; }
+
+ private:
+  static void CALLBACK OnEvent(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG, DWORD, DWORD) {
+    if (object == OBJID_WINDOW && window != nullptr) created_.push_back(window);
+  }
+
+  static inline std::vector<HWND> created_;
+  HWINEVENTHOOK hook_ = nullptr;
+};
+
+struct Started {
+  HANDLE process = nullptr;
+  HANDLE thread = nullptr;
+  DWORD id = 0;
+  HANDLE errorRead = nullptr;
+};
+
+// Starts the engine suspended with exactly `commandLine`, its standard error into a pipe.
+Started StartSuspended(const std::wstring& commandLine) {
+  Started started;
+  SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+  HANDLE errorWrite = nullptr;
+  if (!CreatePipe(&started.errorRead, &errorWrite, &inherit, 1 << 16)) return started;
+  SetHandleInformation(started.errorRead, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdError = errorWrite;
+  std::wstring mutableLine = commandLine;
+  PROCESS_INFORMATION info{};
+  if (CreateProcessW(EnginePath().c_str(), mutableLine.data(), nullptr, nullptr, TRUE,
+                     CREATE_SUSPENDED, nullptr, nullptr, &startup, &info)) {
+    started.process = info.hProcess;
+    started.thread = info.hThread;
+    started.id = info.dwProcessId;
+  }
+  CloseHandle(errorWrite);
+  return started;
+}
+
+std::string ReadAll(HANDLE pipe) {
+  std::string text;
+  char buffer[512];
+  DWORD read = 0;
+  while (ReadFile(pipe, buffer, sizeof(buffer), &read, nullptr) && read > 0)
+    text.append(buffer, read);
+  return text;
+}
+
+bool HasEngineWindow(const std::vector<HWND>& windows) {
+  for (HWND window : windows) {
+    wchar_t name[64] = L"";
+    if (GetClassNameW(window, name, 64) > 0 && std::wstring(name) == kEngineWindowClass)
+      return true;
+  }
+  return false;
+}
+
+RECT ScreenRect() { return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+
+// A running engine and its window, ended by the destructor of Process if a test fails.
+struct Running {
+  Process process;
+  HWND window = nullptr;
+};
+
+Running StartEngine(const std::wstring& tail) {
+  Running running;
+  running.process = halvorine::test::StartProgram(EnginePath(), L"/s" + tail);
+  if (running.process.started()) {
+    running.window =
+        halvorine::test::WaitForWindow(running.process.id(), kEngineWindowClass, kDeadlineMs);
+  }
+  return running;
+}
+
+TEST(Engine, GoodCommandLinesShowAFullScreenTopmostWindowUntilAKey) {
+  const std::wstring tails[] = {
+      L"800x600-10110010",   // the defaults, sounds on at full volume
+      L"640x480-0000000",    // nothing on
+      L"1600x1200-1111115",  // everything on
+      L"1x1-0101100",        // the smallest frame
+      L"1280x1024-0010011",  // the screen's own size, sounds at volume 1
+  };
+  const RECT screen = ScreenRect();
+  for (const std::wstring& tail : tails) {
+    SCOPED_TRACE(Narrow(tail));
+    Running engine = StartEngine(tail);
+    ASSERT_TRUE(engine.process.started());
+    ASSERT_NE(engine.window, nullptr) << "no visible engine window";
+    RECT rect{};
+    GetWindowRect(engine.window, &rect);
+    EXPECT_TRUE(EqualRect(&rect, &screen))
+        << rect.left << "," << rect.top << "," << rect.right << "," << rect.bottom;
+    const LONG_PTR style = GetWindowLongPtrW(engine.window, GWL_STYLE);
+    const LONG_PTR exStyle = GetWindowLongPtrW(engine.window, GWL_EXSTYLE);
+    EXPECT_TRUE(style & WS_POPUP);
+    EXPECT_FALSE(style & WS_CAPTION);
+    EXPECT_FALSE(style & WS_THICKFRAME);
+    EXPECT_TRUE(exStyle & WS_EX_TOPMOST);
+    EXPECT_EQ(engine.process.WaitExit(0), std::nullopt) << "the engine ended by itself";
+
+    PostMessageW(engine.window, WM_KEYDOWN, VK_SPACE, 0);
+    EXPECT_EQ(engine.process.WaitExit(kDeadlineMs), std::optional<DWORD>(0));
+  }
+}
+
+TEST(Engine, EndsWithExitCodeZeroOnEveryKindOfUserInput) {
+  struct Case {
+    const char* name;
+    UINT message;
+    WPARAM wParam;
+  };
+  const Case cases[] = {
+      {"key", WM_KEYDOWN, 'A'},
+      {"system key", WM_SYSKEYDOWN, VK_MENU},
+      {"left button", WM_LBUTTONDOWN, MK_LBUTTON},
+      {"right button", WM_RBUTTONDOWN, MK_RBUTTON},
+      {"middle button", WM_MBUTTONDOWN, MK_MBUTTON},
+      {"extra button", WM_XBUTTONDOWN, MAKEWPARAM(0, XBUTTON1)},
+      {"close", WM_CLOSE, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Running engine = StartEngine(L"640x480-1001000");
+    ASSERT_NE(engine.window, nullptr);
+    PostMessageW(engine.window, c.message, c.wParam, MAKELPARAM(10, 10));
+    EXPECT_EQ(engine.process.WaitExit(kDeadlineMs), std::optional<DWORD>(0));
+  }
+}
+
+TEST(Engine, EndsOnARealKeyPress) {
+  Running engine = StartEngine(L"640x480-1001000");
+  ASSERT_NE(engine.window, nullptr);
+  SetForegroundWindow(engine.window);
+  INPUT keys[2] = {};
+  keys[0].type = INPUT_KEYBOARD;
+  keys[0].ki.wVk = VK_SHIFT;
+  keys[1] = keys[0];
+  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  ASSERT_EQ(SendInput(2, keys, sizeof(INPUT)), 2u);
+  EXPECT_EQ(engine.process.WaitExit(kDeadlineMs), std::optional<DWORD>(0));
+}
+
+TEST(Engine, MouseJitterIsIgnoredAndARealMoveEndsIt) {
+  Running engine = StartEngine(L"800x600-1011010");
+  ASSERT_NE(engine.window, nullptr);
+  // Start where the pointer really is, so moves the system reports agree with ours.
+  POINT at{};
+  GetCursorPos(&at);
+  auto move = [&](int dx, int dy) {
+    // Sent, not posted: when it returns, the engine has handled the move.
+    SendMessageW(engine.window, WM_MOUSEMOVE, 0, MAKELPARAM(at.x + dx, at.y + dy));
+  };
+  const POINT jitter[] = {{0, 0}, {3, -2}, {-4, 4}, {4, -4}, {0, 0}};
+  for (const POINT& d : jitter) {
+    SCOPED_TRACE(testing::Message() << d.x << "," << d.y);
+    move(d.x, d.y);
+    EXPECT_TRUE(IsWindow(engine.window));
+  }
+  move(0, 12);
+  EXPECT_FALSE(IsWindow(engine.window));
+  EXPECT_EQ(engine.process.WaitExit(kDeadlineMs), std::optional<DWORD>(0));
+}
+
+TEST(Engine, MalformedCommandLinesExitNonZeroWithoutEverMakingAWindow) {
+  const std::wstring quoted = L"\"" + EnginePath() + L"\"";
+  struct Case {
+    std::wstring line;
+    std::string reason;  // part of the message on standard error
+  };
+  const std::vector<Case> cases = {
+      {quoted, "\" /s\""},
+      {quoted + L" /s800x600", "\"-\""},
+      {quoted + L" /s800x600-1011001x", "unexpected text"},
+      {quoted + L" /s800x600-2011001", "FPS flag must be 0 or 1"},
+      {quoted + L" /s800x600-10110011", "above 10"},
+      {quoted + L" /s0x600-1011001", "not between 1 and 16384"},
+      {quoted + L" /p", "\" /s\""},
+      {EnginePath() + L" /s800x600-10110010", "double quotes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.line));
+    Started engine = StartSuspended(c.line);
+    ASSERT_NE(engine.process, nullptr);
+    std::optional<DWORD> exitCode;
+    {
+      WindowCreationWatch watch(engine.id);
+      ASSERT_TRUE(watch.Active());
+      ResumeThread(engine.thread);
+      if (WindowCreationWatch::PumpUntil(engine.process, kDeadlineMs)) {
+        DWORD code = 0;
+        GetExitCodeProcess(engine.process, &code);
+        exitCode = code;
+      } else {
+        TerminateProcess(engine.process, 1);
+      }
+      EXPECT_TRUE(WindowCreationWatch::Created().empty())
+          << WindowCreationWatch::Created().size() << " window(s) created";
+    }
+    EXPECT_EQ(exitCode, std::optional<DWORD>(kExitBadCommandLine));
+    const std::string message = ReadAll(engine.errorRead);
+    EXPECT_NE(message.find("bad command line"), std::string::npos) << message;
+    EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    CloseHandle(engine.errorRead);
+    CloseHandle(engine.thread);
+    CloseHandle(engine.process);
+  }
+}
+
+// The watch above can see windows: a good command line's window is seen being created.
+TEST(Engine, WindowCreationWatchSeesTheEngineWindow) {
+  Started engine = StartSuspended(L"\"" + EnginePath() + L"\" /s320x240-0000000");
+  ASSERT_NE(engine.process, nullptr);
+  {
+    WindowCreationWatch watch(engine.id);
+    ASSERT_TRUE(watch.Active());
+    ResumeThread(engine.thread);
+    const HWND window = halvorine::test::WaitForWindow(engine.id, kEngineWindowClass, kDeadlineMs);
+    ASSERT_NE(window, nullptr);
+    // Let the events queued so far arrive.
+    const ULONGLONG deadline = GetTickCount64() + kDeadlineMs;
+    while (!HasEngineWindow(WindowCreationWatch::Created()) && GetTickCount64() < deadline) {
+      WindowCreationWatch::PumpUntil(engine.process, 50);
+    }
+    EXPECT_TRUE(HasEngineWindow(WindowCreationWatch::Created()));
+    PostMessageW(window, WM_CLOSE, 0, 0);
+  }
+  EXPECT_EQ(WaitForSingleObject(engine.process, kDeadlineMs), WAIT_OBJECT_0);
+  DWORD code = 1;
+  GetExitCodeProcess(engine.process, &code);
+  EXPECT_EQ(code, 0u);
+  CloseHandle(engine.errorRead);
+  CloseHandle(engine.thread);
+  CloseHandle(engine.process);
+}
+
+TEST(Engine, WritesFrameStatisticsWhenAsked) {
+  const std::wstring stats = halvorine::test::TempFilePath(L"engine-stats");
+  DeleteFileW(stats.c_str());
+  SetEnvironmentVariableW(kStatsFileVariable, stats.c_str());
+  Running engine = StartEngine(L"320x240-0100000");
+  SetEnvironmentVariableW(kStatsFileVariable, nullptr);
+  ASSERT_NE(engine.window, nullptr);
+  PostMessageW(engine.window, WM_CLOSE, 0, 0);
+  ASSERT_EQ(engine.process.WaitExit(kDeadlineMs), std::optional<DWORD>(0));
+
+  HANDLE file = CreateFileW(stats.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  char text[128] = {};
+  DWORD read = 0;
+  ReadFile(file, text, sizeof(text) - 1, &read, nullptr);
+  CloseHandle(file);
+  DeleteFileW(stats.c_str());
+  unsigned long long frames = 0;
+  double seconds = -1;
+  ASSERT_EQ(std::sscanf(text, "frames %llu seconds %lf", &frames, &seconds), 2) << text;
+  EXPECT_GE(seconds, 0.0);
+}
+
+}  // namespace
+}  // namespace ulvo

@@ -1,0 +1,61 @@
+// The module in run mode with the reference engine: the saved settings reach a full-screen show,
+// and a key press ends the engine and then the module.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/engine_window.h"
+#include "tests/win/test_support_win.h"
+
+namespace halvorine {
+namespace {
+
+constexpr DWORD kDeadlineMs = 30000;
+
+// The engine's window, whichever process owns it.
+HWND FindEngineWindow(DWORD timeoutMs) {
+  const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+  do {
+    HWND window = FindWindowW(ulvo::kEngineWindowClass, nullptr);
+    if (window != nullptr && IsWindowVisible(window)) return window;
+    Sleep(20);
+  } while (GetTickCount64() < deadline);
+  return nullptr;
+}
+
+TEST(ModuleWithEngine, SavedSettingsShowFullScreenAndAKeyEndsBoth) {
+  test::DeleteSettingsKey();
+  test::StoreSetting(L"Root", test::WindowsPath(HALVORINE_ENGINE_DIR));
+  test::StoreSetting(L"VideoMode", L"1024x768");
+  test::StoreSetting(L"LowCPUusage", L"1");
+  test::StoreSetting(L"Blur", L"1");
+  test::StoreSetting(L"SFX", L"0");
+
+  test::Process module = test::StartModule(L"/s");
+  ASSERT_TRUE(module.started());
+  HWND engine = FindEngineWindow(kDeadlineMs);
+  ASSERT_NE(engine, nullptr) << "the engine's window did not appear";
+  DWORD engineProcess = 0;
+  GetWindowThreadProcessId(engine, &engineProcess);
+  EXPECT_NE(engineProcess, module.id());
+  RECT rect = {};
+  GetWindowRect(engine, &rect);
+  EXPECT_EQ(rect.left, 0);
+  EXPECT_EQ(rect.top, 0);
+  EXPECT_EQ(rect.right, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(rect.bottom, GetSystemMetrics(SM_CYSCREEN));
+  EXPECT_FALSE(module.WaitExit(500).has_value()) << "the module must wait while the engine runs";
+
+  SetForegroundWindow(engine);
+  INPUT keys[2] = {};
+  keys[0].type = keys[1].type = INPUT_KEYBOARD;
+  keys[0].ki.wVk = keys[1].ki.wVk = VK_SPACE;
+  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, keys, sizeof(INPUT));
+  EXPECT_TRUE(module.WaitExit(kDeadlineMs).has_value()) << "the module outlived the engine";
+  EXPECT_FALSE(IsWindow(engine));
+  test::DeleteSettingsKey();
+}
+
+}  // namespace
+}  // namespace halvorine
