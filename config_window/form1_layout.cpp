@@ -13,7 +13,7 @@ constexpr int kBaseDpi = 96;
 }  // namespace
 
 // Ids start above the dialog manager's own (IDOK..IDHELP) except for OK and Cancel.
-const std::array<ControlLayout, 21> kForm1Controls = {{
+const std::array<ControlLayout, 20> kForm1Controls = {{
     {ControlKind::Frame, L"Frame1", 101, L"", 120, 120, 4335, 1935, L"Story", kFlagNone},
     {ControlKind::Label, L"Label1", 102, L"Frame1", 240, 360, 3855, 1455, kStoryText, kFlagNone},
     {ControlKind::Picture, L"Picture1", 103, L"", 4560, 240, 2355, 1785, L"", kFlagSunkenBorder},
@@ -47,11 +47,10 @@ const std::array<ControlLayout, 21> kForm1Controls = {{
     // Timer1 has no place on the surface; the window keeps it as a window timer.
 }};
 
-const std::array<std::wstring_view, 21> kForm1TabOrder = {
-    L"Picture1", L"Frame1",   L"Label1",      L"Frame2",   L"cmbVideo", L"chkDesktop",
-    L"Frame3",   L"chkSFX",   L"chkFPS",      L"chkLowCPU", L"Label2",  L"Command3",
-    L"Command4", L"Command5", L"Frame4",      L"HS1",      L"lblVolume", L"chkComments",
-    L"chkBlur",  L"chkAA",
+const std::array<std::wstring_view, 20> kForm1TabOrder = {
+    L"Picture1", L"Frame1", L"Label1",    L"Frame2",      L"cmbVideo", L"chkDesktop", L"Frame3",
+    L"chkSFX",   L"chkFPS", L"chkLowCPU", L"Label2",      L"Command3", L"Command4",   L"Command5",
+    L"Frame4",   L"HS1",    L"lblVolume", L"chkComments", L"chkBlur",  L"chkAA",
 };
 
 const std::array<LineLayout, 2> kForm1Lines = {{
@@ -63,8 +62,8 @@ int TwipsToPixels(int twips, int dpi) {
   const long long scaled = static_cast<long long>(twips) * dpi;
   const long long half = kTwipsPerInch / 2;
   // Halves round away from zero, so a negative length mirrors a positive one.
-  const long long pixels = scaled >= 0 ? (scaled + half) / kTwipsPerInch
-                                       : -((-scaled + half) / kTwipsPerInch);
+  const long long pixels =
+      scaled >= 0 ? (scaled + half) / kTwipsPerInch : -((-scaled + half) / kTwipsPerInch);
   return static_cast<int>(pixels);
 }
 
@@ -92,8 +91,8 @@ PixelRect LinePixelRect(const LineLayout& line, int dpi) {
   const int unit = std::max(1, dpi / kBaseDpi);
   const int y = TwipsToPixels(line.y, dpi);
   const int bottom = y + unit;
-  return {TwipsToPixels(line.x1, dpi), bottom - line.widthPixels * unit, TwipsToPixels(line.x2, dpi),
-          bottom};
+  return {TwipsToPixels(line.x1, dpi), bottom - line.widthPixels * unit,
+          TwipsToPixels(line.x2, dpi), bottom};
 }
 
 }  // namespace halvorine

@@ -35,10 +35,10 @@ struct ControlLayout {
 };
 
 // Controls in the order of the window's surface, top to bottom.
-extern const std::array<ControlLayout, 21> kForm1Controls;
+extern const std::array<ControlLayout, 20> kForm1Controls;
 
 // The order in which the controls take part in Tab; also their creation order.
-extern const std::array<std::wstring_view, 21> kForm1TabOrder;
+extern const std::array<std::wstring_view, 20> kForm1TabOrder;
 
 inline constexpr int kForm1ClientWidthTwips = 7065;
 inline constexpr int kForm1ClientHeightTwips = 5760;
@@ -49,8 +49,8 @@ struct LineLayout {
   int x1;  // twips, client area
   int y;
   int x2;
-  int widthPixels;  // at 96 dots per inch
-  int systemColour; // COLOR_3DSHADOW (16) or COLOR_3DHIGHLIGHT (20)
+  int widthPixels;   // at 96 dots per inch
+  int systemColour;  // COLOR_3DSHADOW (16) or COLOR_3DHIGHLIGHT (20)
 };
 extern const std::array<LineLayout, 2> kForm1Lines;
 

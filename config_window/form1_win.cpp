@@ -204,7 +204,8 @@ void PaintLines(HWND form) {
 LRESULT CALLBACK FormProc(HWND form, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_NCCREATE: {
-      auto* state = static_cast<Form1State*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+      auto* state =
+          static_cast<Form1State*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
       state->attached = true;
       SetWindowLongPtrW(form, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
       break;
@@ -335,8 +336,37 @@ int ScreenDpi() {
   return dpi > 0 ? dpi : kBaseDpi;
 }
 
-// The font of standard dialogs at the screen's dots per inch. The message font's face can be
-// larger (Segoe UI 9 pt), which the fixed layout does not leave room for.
+// Where a check box's text begins: the box and the gap after it.
+int CheckBoxTextOffset(int dpi) {
+  return GetSystemMetrics(SM_CXMENUCHECK) + MulDiv(4, dpi, kBaseDpi);
+}
+
+// Whether every label and check box text fits its fixed rectangle in the font selected in dc.
+bool TextsFit(HDC dc, int dpi) {
+  for (const ControlLayout& control : kForm1Controls) {
+    if (control.kind != ControlKind::Label && control.kind != ControlKind::CheckBox) continue;
+    const PixelRect rect = ControlPixelRect(control, dpi);
+    int width = rect.right - rect.left;
+    int height = rect.bottom - rect.top;
+    if (control.flags & kFlagSunkenBorder) {
+      width -= 2 * GetSystemMetrics(SM_CXEDGE);
+      height -= 2 * GetSystemMetrics(SM_CYEDGE);
+    }
+    if (control.kind == ControlKind::CheckBox) width -= CheckBoxTextOffset(dpi);
+    // A label set at run time is measured with its widest text.
+    const std::wstring text =
+        control.text.empty() ? VolumeLabelText(kVolumeMax) : std::wstring(control.text);
+    RECT needed{0, 0, width, 0};
+    DrawTextW(dc, text.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    if (needed.right > width || needed.bottom > height) return false;
+  }
+  return true;
+}
+
+// The font of standard dialogs ("MS Shell Dlg 2", 8 pt) at the screen's dots per inch: the font
+// the fixed layout was made for. The message font can be larger (Segoe UI 9 pt) and would cut
+// the story short. Where the system's face is wider than the layout allows, the font steps down
+// a pixel at a time, at most a quarter, so that no text is cut.
 HFONT CreateDialogFont(int dpi) {
   LOGFONTW font{};
   NONCLIENTMETRICSW metrics{};
@@ -346,14 +376,29 @@ HFONT CreateDialogFont(int dpi) {
   } else {
     font.lfCharSet = DEFAULT_CHARSET;
   }
-  font.lfHeight = -MulDiv(kDialogFontPoints, dpi, 72);
   font.lfWidth = 0;
   font.lfWeight = FW_NORMAL;
   font.lfItalic = FALSE;
   font.lfUnderline = FALSE;
   font.lfStrikeOut = FALSE;
   lstrcpynW(font.lfFaceName, L"MS Shell Dlg 2", LF_FACESIZE);
-  return CreateFontIndirectW(&font);
+
+  const int designHeight = MulDiv(kDialogFontPoints, dpi, 72);
+  const HDC screen = GetDC(nullptr);
+  HFONT chosen = nullptr;
+  for (int height = designHeight; height >= designHeight * 3 / 4; --height) {
+    font.lfHeight = -height;
+    const HFONT candidate = CreateFontIndirectW(&font);
+    if (!candidate) continue;
+    const HGDIOBJ old = SelectObject(screen, candidate);
+    const bool fits = TextsFit(screen, dpi);
+    SelectObject(screen, old);
+    if (chosen) DeleteObject(chosen);
+    chosen = candidate;
+    if (fits) break;
+  }
+  ReleaseDC(nullptr, screen);
+  return chosen;
 }
 
 HWND CreateControl(HWND form, const ControlLayout& layout, const Form1State& state) {
@@ -387,7 +432,8 @@ HWND CreateControl(HWND form, const ControlLayout& layout, const Form1State& sta
       break;
     case ControlKind::PushButton:
       className = L"BUTTON";
-      style |= WS_TABSTOP | ((layout.flags & kFlagDefaultButton) ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+      style |=
+          WS_TABSTOP | ((layout.flags & kFlagDefaultButton) ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
       break;
   }
   if (layout.flags & kFlagSunkenBorder) exStyle |= WS_EX_CLIENTEDGE;
@@ -410,12 +456,15 @@ HWND CreateControl(HWND form, const ControlLayout& layout, const Form1State& sta
       SendMessageW(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::wstring(mode).c_str()));
     }
     // The closed list's height follows its field; size the field so the box has its own height.
-    RECT actual;
-    GetWindowRect(control, &actual);
-    const LRESULT field = SendMessageW(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
-    const LRESULT wanted = field + height - (actual.bottom - actual.top);
-    if (field > 0 && wanted > 0 && wanted != field) {
-      SendMessageW(control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), wanted);
+    // Some versions read the field back larger than they set it, hence the correcting steps.
+    LRESULT request = SendMessageW(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+    for (int step = 0; step < 4 && request > 0; ++step) {
+      RECT actual;
+      GetWindowRect(control, &actual);
+      const int error = height - (actual.bottom - actual.top);
+      if (error == 0) break;
+      request += error;
+      SendMessageW(control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), request);
     }
   } else if (layout.kind == ControlKind::HScrollBar) {
     SCROLLINFO info{};
@@ -448,9 +497,9 @@ HWND CreateForm1(HINSTANCE instance, Form1Services services) {
   state->font = CreateDialogFont(state->dpi);
   state->picture = static_cast<HBITMAP>(
       LoadImageW(instance, MAKEINTRESOURCEW(IDB_CAPSULE), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-  state->bigIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_HALVORINE), IMAGE_ICON,
-                                                 GetSystemMetrics(SM_CXICON),
-                                                 GetSystemMetrics(SM_CYICON), 0));
+  state->bigIcon =
+      static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_HALVORINE), IMAGE_ICON,
+                                    GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
   state->smallIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_HALVORINE),
                                                    IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
                                                    GetSystemMetrics(SM_CYSMICON), 0));

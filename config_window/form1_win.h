@@ -12,9 +12,9 @@
 namespace halvorine {
 
 struct Form1Services {
-  ReadValue read;                   // registry reads (the settings key in the program)
-  WriteValue write;                 // registry writes
-  std::function<void()> endProgram; // ends the process at once in the program
+  ReadValue read;                    // registry reads (the settings key in the program)
+  WriteValue write;                  // registry writes
+  std::function<void()> endProgram;  // ends the process at once in the program
 };
 
 // Creates Form1 hidden and runs its load handling (LoadSettings and the volume label).

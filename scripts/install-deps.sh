@@ -4,7 +4,7 @@ set -eu
 packages=(
   cmake make g++ clang libclang-rt-14-dev googletest
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
-  wine64 xvfb xauth x11-apps imagemagick file python3
+  wine64 fonts-wine xvfb xauth x11-apps imagemagick file python3
 )
 missing=()
 for package in "${packages[@]}"; do

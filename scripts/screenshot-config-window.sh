@@ -47,12 +47,21 @@ shoot() {
   local dpi=$1 png=$2 geometry="" x y w h
   export WINEPREFIX="$work/prefix-$dpi" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
   "$wine_dir/wine64" wineboot --init >"$work/wineboot-$dpi.log" 2>&1 </dev/null
+  # Wine's Tahoma and Marlett (package fonts-wine) stand in for those of Windows when present;
+  # without it the window steps its font down to fit the wider fallback face.
+  if ls /usr/share/wine/fonts/tahoma*.ttf >/dev/null 2>&1; then
+    cp /usr/share/wine/fonts/tahoma*.ttf /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+  fi
   "$wine_dir/wine64" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
+    >>"$work/reg.log" 2>&1 </dev/null
+  # Without a window manager, Wine draws the caption and border itself when undecorated.
+  "$wine_dir/wine64" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f \
     >>"$work/reg.log" 2>&1 </dev/null
   "$wine_dir/wine64" reg add "$key" /v Root /t REG_SZ /d 'C:\Halvorine' /f >>"$work/reg.log" 2>&1 </dev/null
   # The dpi is read when the wineserver starts.
   "$wine_dir/wineserver" -w
   "$wine_dir/wine64" "$build/halvorine.scr" /c >"$work/run-$dpi.log" 2>&1 </dev/null &
+  local program=$!
   for _ in $(seq 1 100); do
     geometry=$(xwininfo -name "$title" 2>/dev/null) && break
     sleep 0.2
@@ -66,7 +75,7 @@ shoot() {
   h=$(awk '/Height:/ {print $2}' <<<"$geometry")
   xwd -root -silent | convert xwd:- -crop "${w}x${h}+${x}+${y}" +repage "png:$png"
   "$wine_dir/wineserver" -k >/dev/null 2>&1 || true
-  wait || true
+  wait "$program" || true
   echo "$png: ${w}x${h} at $dpi dpi"
 }
 

@@ -1,0 +1,198 @@
+// Native tests of Form1's layout table, its scaling to pixels and the volume label text.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "config_window/form1_layout.h"
+#include "config_window/form1_rules.h"
+#include "startup/app_texts.h"
+
+namespace halvorine {
+namespace {
+
+std::string Narrow(std::wstring_view text) { return std::string(text.begin(), text.end()); }
+
+TEST(TwipsToPixels, RoundsToNearestPixel) {
+  struct Case {
+    int twips, dpi, pixels;
+  };
+  const Case cases[] = {
+      {15, 96, 1},      {7065, 96, 471},  {5760, 96, 384},  {0, 144, 0},
+      {7, 96, 0},       {8, 96, 1},       {2355, 144, 236}, {1785, 144, 179},
+      {1440, 120, 120}, {6975, 192, 930}, {-15, 96, -1},    {-8, 96, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.twips) + " twips at " + std::to_string(c.dpi) + " dpi");
+    EXPECT_EQ(TwipsToPixels(c.twips, c.dpi), c.pixels);
+  }
+}
+
+// Client pixels at 96 dpi, worked out by hand from the twips (15 per pixel), group boxes added.
+TEST(Form1Layout, ControlsAt96DpiSitOnTheirPixels) {
+  struct Case {
+    const wchar_t* name;
+    int left, top, width, height;
+  };
+  const Case cases[] = {
+      {L"Frame1", 8, 8, 289, 129},        {L"Label1", 24, 32, 257, 97},
+      {L"Picture1", 304, 16, 157, 119},   {L"Frame2", 8, 144, 145, 73},
+      {L"cmbVideo", 16, 160, 129, 21},    {L"chkDesktop", 16, 192, 121, 17},
+      {L"Frame3", 160, 144, 297, 73},     {L"chkSFX", 168, 168, 97, 17},
+      {L"chkComments", 264, 168, 81, 17}, {L"chkBlur", 368, 168, 81, 17},
+      {L"chkFPS", 168, 192, 97, 17},      {L"chkLowCPU", 264, 192, 97, 17},
+      {L"chkAA", 368, 192, 81, 17},       {L"Frame4", 8, 224, 449, 41},
+      {L"lblVolume", 16, 240, 137, 17},   {L"HS1", 160, 240, 281, 17},
+      {L"Label2", 8, 272, 449, 33},       {L"Command3", 8, 352, 113, 25},
+      {L"Command4", 200, 352, 121, 25},   {L"Command5", 336, 352, 121, 25},
+  };
+  ASSERT_EQ(std::size(cases), kForm1Controls.size());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.name));
+    const ControlLayout* control = FindControl(c.name);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(ControlPixelRect(*control, 96),
+              (PixelRect{c.left, c.top, c.left + c.width, c.top + c.height}));
+  }
+}
+
+TEST(Form1Layout, EverythingFitsTheClientAreaAtAnyDpi) {
+  for (int dpi : {96, 120, 144, 168, 192, 288}) {
+    SCOPED_TRACE(std::to_string(dpi) + " dpi");
+    const int width = TwipsToPixels(kForm1ClientWidthTwips, dpi);
+    const int height = TwipsToPixels(kForm1ClientHeightTwips, dpi);
+    for (const ControlLayout& control : kForm1Controls) {
+      SCOPED_TRACE(Narrow(control.name));
+      const PixelRect rect = ControlPixelRect(control, dpi);
+      EXPECT_GE(rect.left, 0);
+      EXPECT_GE(rect.top, 0);
+      EXPECT_LE(rect.right, width);
+      EXPECT_LE(rect.bottom, height);
+      EXPECT_LT(rect.left, rect.right);
+      EXPECT_LT(rect.top, rect.bottom);
+      if (!control.container.empty()) {
+        const ControlLayout* frame = FindControl(control.container);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->kind, ControlKind::Frame);
+        const PixelRect outer = ControlPixelRect(*frame, dpi);
+        EXPECT_GT(rect.left, outer.left);
+        EXPECT_GT(rect.top, outer.top);
+        EXPECT_LT(rect.right, outer.right);
+        EXPECT_LT(rect.bottom, outer.bottom);
+      }
+    }
+    for (const LineLayout& line : kForm1Lines) {
+      const PixelRect rect = LinePixelRect(line, dpi);
+      EXPECT_GE(rect.left, 0);
+      EXPECT_LE(rect.right, width);
+      EXPECT_LE(rect.bottom, TwipsToPixels(5280, dpi));  // above the push buttons
+    }
+  }
+}
+
+TEST(Form1Layout, PictureInsideFitsTheIllustrationAt96Dpi) {
+  const PixelRect box = ControlPixelRect(*FindControl(L"Picture1"), 96);
+  constexpr int kBorder = 2;  // sunken client edge on each side
+  EXPECT_EQ(box.right - box.left - 2 * kBorder, 153);
+  EXPECT_EQ(box.bottom - box.top - 2 * kBorder, 115);
+}
+
+TEST(Form1Layout, SeparatorIsEtchedAt96Dpi) {
+  const PixelRect dark = LinePixelRect(kForm1Lines[0], 96);
+  const PixelRect light = LinePixelRect(kForm1Lines[1], 96);
+  EXPECT_EQ(dark, (PixelRect{8, 343, 464, 345}));
+  EXPECT_EQ(light, (PixelRect{9, 344, 465, 345}));
+}
+
+TEST(Form1Layout, SeparatorKeepsOneDarkAndOneLightBandWhenScaled) {
+  for (int dpi : {96, 120, 144, 192, 288}) {
+    SCOPED_TRACE(std::to_string(dpi) + " dpi");
+    const PixelRect dark = LinePixelRect(kForm1Lines[0], dpi);
+    const PixelRect light = LinePixelRect(kForm1Lines[1], dpi);
+    EXPECT_EQ(light.bottom, dark.bottom);
+    EXPECT_EQ(light.top - dark.top, light.bottom - light.top);  // as much dark shows as light
+    EXPECT_GT(light.left, dark.left);
+    EXPECT_GT(light.right, dark.right);
+  }
+}
+
+TEST(Form1Layout, TabOrderListsEveryControlOnce) {
+  std::set<std::wstring_view> inTable;
+  for (const ControlLayout& control : kForm1Controls) inTable.insert(control.name);
+  const std::set<std::wstring_view> inOrder(kForm1TabOrder.begin(), kForm1TabOrder.end());
+  EXPECT_EQ(inOrder.size(), kForm1TabOrder.size());
+  EXPECT_EQ(inOrder, inTable);
+}
+
+TEST(Form1Layout, FocusableControlsFollowTheFocusOrder) {
+  std::vector<std::wstring_view> focusable;
+  for (std::wstring_view name : kForm1TabOrder) {
+    const ControlKind kind = FindControl(name)->kind;
+    if (kind != ControlKind::Frame && kind != ControlKind::Label) focusable.push_back(name);
+  }
+  const std::vector<std::wstring_view> expected = {
+      L"Picture1",    L"cmbVideo", L"chkDesktop", L"chkSFX",   L"chkFPS",
+      L"chkLowCPU",   L"Command3", L"Command4",   L"Command5", L"HS1",
+      L"chkComments", L"chkBlur",  L"chkAA"};
+  EXPECT_EQ(focusable, expected);
+}
+
+TEST(Form1Layout, IdsAreDistinctAndOkAndCancelAreTheDialogOnes) {
+  std::set<int> ids;
+  for (const ControlLayout& control : kForm1Controls) {
+    SCOPED_TRACE(Narrow(control.name));
+    EXPECT_TRUE(ids.insert(control.id).second);
+    EXPECT_GT(control.id, 0);
+  }
+  EXPECT_EQ(FindControl(L"Command4")->id, kIdOk);
+  EXPECT_EQ(FindControl(L"Command5")->id, kIdCancel);
+  EXPECT_NE(FindControl(L"Command4")->flags & kFlagDefaultButton, 0u);
+}
+
+TEST(Form1Texts, StoryIsSevenPiecesJoinedByDoubleQuotes) {
+  const std::wstring_view pieces[] = {
+      L"Before you the greatest achievement of human idea - the orbital machine of time! From the "
+      L"future (in scientific classification - ",
+      L" Halvorine ",
+      L") there arrives the Capsule. You can ask to it a question demanding the simple answer ",
+      L"Yes",
+      L" or ",
+      L"No",
+      L". It, having made travel to the future and back, will answer your question."};
+  std::wstring joined;
+  for (std::wstring_view piece : pieces) {
+    if (!joined.empty()) joined += L'"';
+    joined += piece;
+  }
+  EXPECT_EQ(FindControl(L"Label1")->text, joined);
+}
+
+TEST(Form1Texts, NoticeHasTheProductNameOnItsFirstLine) {
+  const std::wstring_view notice = FindControl(L"Label2")->text;
+  const size_t lineEnd = notice.find(L"\r\n");
+  ASSERT_NE(lineEnd, std::wstring_view::npos);
+  EXPECT_EQ(notice.substr(0, lineEnd), L"Halvorine Screensaver");
+  EXPECT_EQ(notice.find(L"\r\n", lineEnd + 2), std::wstring_view::npos);
+}
+
+TEST(Form1Rules, VolumeLabelShowsTenTimesTheValue) {
+  const std::pair<int, const wchar_t*> cases[] = {{0, L"Volume [0%]"},
+                                                  {1, L"Volume [10%]"},
+                                                  {3, L"Volume [30%]"},
+                                                  {7, L"Volume [70%]"},
+                                                  {10, L"Volume [100%]"}};
+  for (const auto& [value, text] : cases) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(VolumeLabelText(value), text);
+  }
+}
+
+TEST(Form1Rules, VideoListIsOffOnlyWhileTheDesktopBoxIsChecked) {
+  EXPECT_TRUE(VideoListEnabled(0));
+  EXPECT_FALSE(VideoListEnabled(1));
+}
+
+}  // namespace
+}  // namespace halvorine

@@ -1,0 +1,796 @@
+// The real Form1 in-process under Wine at 96 dpi: layout, loading, and the user's actions.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config_window/form1_win.h"
+#include "settings/settings_record.h"
+#include "startup/app_texts.h"
+#include "tests/win/config_window_support.h"
+#include "tests/win/test_support_win.h"
+
+namespace halvorine {
+namespace {
+
+using test::FakeSettings;
+using test::Modifier;
+
+std::string Narrow(std::wstring_view text) { return std::string(text.begin(), text.end()); }
+
+class Form1Test : public testing::Test {
+ protected:
+  void SetUp() override { settings_.values[L"Root"] = L"C:\\Program Files\\Halvorine"; }
+
+  void TearDown() override {
+    for (HWND form : forms_) {
+      if (IsWindow(form)) DestroyWindow(form);
+    }
+    test::Pump(nullptr);
+  }
+
+  // Creates the window hidden, as the start-up does.
+  HWND Create(FakeSettings& settings) {
+    const HWND form = CreateForm1(GetModuleHandleW(nullptr), settings.Services());
+    if (form) forms_.push_back(form);
+    test::Pump(form);
+    return form;
+  }
+  HWND Create() { return Create(settings_); }
+
+  // Creates and shows the window, as "/c" does.
+  HWND Open(FakeSettings& settings) {
+    const HWND form = Create(settings);
+    if (form) {
+      ShowForm1(form);
+      test::Pump(form);
+    }
+    return form;
+  }
+  HWND Open() { return Open(settings_); }
+
+  HWND Item(HWND form, std::wstring_view name) { return Form1Control(form, name); }
+
+  std::wstring VolumeText(HWND form) { return test::WindowText(Item(form, L"lblVolume")); }
+  std::wstring VideoText(HWND form) { return test::WindowText(Item(form, L"cmbVideo")); }
+  bool VideoEnabled(HWND form) { return IsWindowEnabled(Item(form, L"cmbVideo")) != FALSE; }
+  bool Checked(HWND form, std::wstring_view box) {
+    return SendMessageW(Item(form, box), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  }
+  void Click(HWND form, std::wstring_view control) {
+    SendMessageW(Item(form, control), BM_CLICK, 0, 0);
+    test::Pump(form);
+  }
+  void Scroll(HWND form, int code, int position = 0) {
+    SendMessageW(form, WM_HSCROLL, MAKEWPARAM(code, position),
+                 reinterpret_cast<LPARAM>(Item(form, L"HS1")));
+    test::Pump(form);
+  }
+
+  FakeSettings settings_;
+  std::vector<HWND> forms_;
+};
+
+// ---- Layout ----
+
+TEST_F(Form1Test, LaysOutEveryControlOnItsPixelsAt96Dpi) {
+  const HWND form = Create();
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(Form1Dpi(form), 96) << "the session must run at 96 dpi";
+
+  enum Kind { GroupBox, Label, Picture, DropDown, CheckBox, ScrollBar, Button, DefButton };
+  struct Case {
+    const wchar_t* name;
+    Kind kind;
+    int left, top, width, height;  // client pixels: twips / 15, group box origin added
+    const wchar_t* text;
+  };
+  const Case cases[] = {
+      {L"Frame1", GroupBox, 8, 8, 289, 129, L"Story"},
+      {L"Label1", Label, 24, 32, 257, 97, kStoryText},
+      {L"Picture1", Picture, 304, 16, 157, 119, L""},
+      {L"Frame2", GroupBox, 8, 144, 145, 73, L"Video Mode"},
+      {L"cmbVideo", DropDown, 16, 160, 129, 21, L"640x480"},
+      {L"chkDesktop", CheckBox, 16, 192, 121, 17, L"Use desktop settings"},
+      {L"Frame3", GroupBox, 160, 144, 297, 73, L"Settings"},
+      {L"chkSFX", CheckBox, 168, 168, 97, 17, L"Enable sounds"},
+      {L"chkComments", CheckBox, 264, 168, 81, 17, L"Comments"},
+      {L"chkBlur", CheckBox, 368, 168, 81, 17, L"Blur"},
+      {L"chkFPS", CheckBox, 168, 192, 97, 17, L"Show FPS"},
+      {L"chkLowCPU", CheckBox, 264, 192, 97, 17, L"Low CPU usage"},
+      {L"chkAA", CheckBox, 368, 192, 81, 17, L"Antialias"},
+      {L"Frame4", GroupBox, 8, 224, 449, 41, L"Sound Control"},
+      {L"lblVolume", Label, 16, 240, 137, 17, L"Volume [100%]"},
+      {L"HS1", ScrollBar, 160, 240, 281, 17, L""},
+      {L"Label2", Label, 8, 272, 449, 33,
+       L"Halvorine Screensaver\r\nCopyright (C) 2026 Corvandel. All rights reserved."},
+      {L"Command3", Button, 8, 352, 113, 25, L"Load Defaults"},
+      {L"Command4", DefButton, 200, 352, 121, 25, L"OK"},
+      {L"Command5", Button, 336, 352, 121, 25, L"Cancel"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.name));
+    const HWND control = Item(form, c.name);
+    ASSERT_NE(control, nullptr);
+    const RECT rect = test::ClientRectOf(form, control);
+    EXPECT_EQ(rect.left, c.left);
+    EXPECT_EQ(rect.top, c.top);
+    EXPECT_EQ(rect.right - rect.left, c.width);
+    EXPECT_EQ(rect.bottom - rect.top, c.height);
+    EXPECT_EQ(test::WindowText(control), c.text);
+
+    const LONG style = GetWindowLongW(control, GWL_STYLE);
+    const std::wstring className = test::ClassName(control);
+    switch (c.kind) {
+      case GroupBox:
+        EXPECT_EQ(lstrcmpiW(className.c_str(), L"Button"), 0);
+        EXPECT_EQ(style & BS_TYPEMASK, BS_GROUPBOX);
+        break;
+      case Label:
+        EXPECT_EQ(lstrcmpiW(className.c_str(), L"Static"), 0);
+        EXPECT_NE(style & SS_NOPREFIX, 0);
+        break;
+      case Picture:
+        EXPECT_NE(style & WS_TABSTOP, 0);
+        break;
+      case DropDown:
+        EXPECT_EQ(lstrcmpiW(className.c_str(), L"ComboBox"), 0);
+        EXPECT_EQ(style & 3, CBS_DROPDOWNLIST);
+        EXPECT_EQ(style & CBS_SORT, 0);
+        break;
+      case CheckBox:
+        EXPECT_EQ(lstrcmpiW(className.c_str(), L"Button"), 0);
+        EXPECT_EQ(style & BS_TYPEMASK, BS_AUTOCHECKBOX);
+        break;
+      case ScrollBar:
+        EXPECT_EQ(lstrcmpiW(className.c_str(), L"ScrollBar"), 0);
+        EXPECT_EQ(style & SBS_VERT, 0);
+        break;
+      case Button:
+      case DefButton:
+        EXPECT_EQ(lstrcmpiW(className.c_str(), L"Button"), 0);
+        EXPECT_EQ(style & BS_TYPEMASK, c.kind == DefButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+        break;
+    }
+  }
+}
+
+TEST_F(Form1Test, WindowHasFixedBorderCaptionIconAndClientSize) {
+  const HWND form = Create();
+  ASSERT_NE(form, nullptr);
+  EXPECT_FALSE(IsWindowVisible(form));  // created hidden
+  EXPECT_EQ(test::WindowText(form), kAppTitle);
+  const LONG style = GetWindowLongW(form, GWL_STYLE);
+  EXPECT_EQ(style & WS_CAPTION, WS_CAPTION);
+  EXPECT_NE(style & WS_SYSMENU, 0);
+  EXPECT_EQ(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CHILD), 0);
+  RECT client;
+  GetClientRect(form, &client);
+  EXPECT_EQ(client.right, 471);
+  EXPECT_EQ(client.bottom, 384);
+  EXPECT_NE(SendMessageW(form, WM_GETICON, ICON_BIG, 0), 0);
+  EXPECT_NE(SendMessageW(form, WM_GETICON, ICON_SMALL, 0), 0);
+
+  ShowForm1(form);
+  test::Pump(form);
+  RECT frame;
+  GetWindowRect(form, &frame);
+  EXPECT_NEAR(frame.left + frame.right, GetSystemMetrics(SM_CXSCREEN), 1);
+  EXPECT_NEAR(frame.top + frame.bottom, GetSystemMetrics(SM_CYSCREEN), 1);
+}
+
+TEST_F(Form1Test, VideoListHoldsTheFiveModesInOrder) {
+  const HWND form = Create();
+  ASSERT_NE(form, nullptr);
+  const HWND list = Item(form, L"cmbVideo");
+  const wchar_t* modes[] = {L"640x480", L"800x600", L"1024x768", L"1280x960", L"1600x1200"};
+  ASSERT_EQ(SendMessageW(list, CB_GETCOUNT, 0, 0), 5);
+  for (int i = 0; i < 5; ++i) {
+    wchar_t text[32] = {};
+    SendMessageW(list, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ(text, modes[i]) << "item " << i;
+  }
+}
+
+TEST_F(Form1Test, TextsFitTheirControls) {
+  const HWND form = Create();
+  ASSERT_NE(form, nullptr);
+  test::ExpectTextsFit(form);
+}
+
+TEST_F(Form1Test, PictureShowsTheIllustrationInsideASunkenBorder) {
+  const HWND form = Open();
+  ASSERT_NE(form, nullptr);
+  const HWND picture = Item(form, L"Picture1");
+  EXPECT_NE(GetWindowLongW(picture, GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0);
+  RECT inside;
+  GetClientRect(picture, &inside);
+  EXPECT_EQ(inside.right, 153);
+  EXPECT_EQ(inside.bottom, 115);
+
+  // The screen shows the bitmap pixel for pixel (the focus rectangle lies on the outer pixels).
+  const auto bitmap = static_cast<HBITMAP>(LoadImageW(
+      GetModuleHandleW(nullptr), MAKEINTRESOURCEW(101), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  ASSERT_NE(bitmap, nullptr);
+  const HDC source = CreateCompatibleDC(nullptr);
+  const HGDIOBJ old = SelectObject(source, bitmap);
+  UpdateWindow(picture);
+  const HDC screen = GetDC(picture);
+  const POINT probes[] = {{1, 1}, {151, 1}, {1, 113}, {151, 113}, {76, 57}, {40, 90}};
+  for (const POINT& p : probes) {
+    SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+    EXPECT_EQ(GetPixel(screen, p.x, p.y), GetPixel(source, p.x, p.y));
+  }
+  ReleaseDC(picture, screen);
+  SelectObject(source, old);
+  DeleteDC(source);
+  DeleteObject(bitmap);
+}
+
+TEST_F(Form1Test, SeparatorIsADarkLineWithALightLineOverIt) {
+  const HWND form = Open();
+  ASSERT_NE(form, nullptr);
+  UpdateWindow(form);
+  const COLORREF dark = GetSysColor(COLOR_3DSHADOW);
+  const COLORREF light = GetSysColor(COLOR_3DHIGHLIGHT);
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  struct Case {
+    int x, y;
+    COLORREF colour;
+  };
+  const Case cases[] = {
+      {8, 343, dark},    {8, 344, dark},   {9, 344, light},   {200, 343, dark},
+      {200, 344, light}, {463, 343, dark}, {464, 344, light}, {464, 343, face},
+      {7, 343, face},    {200, 342, face}, {200, 345, face},  {465, 344, face},
+  };
+  const HDC dc = GetDC(form);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    EXPECT_EQ(GetPixel(dc, c.x, c.y), c.colour);
+  }
+  ReleaseDC(form, dc);
+}
+
+// ---- Loading ----
+
+TEST_F(Form1Test, LoadingShowsTheStoredSettings) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::wstring, std::wstring>> stored;
+    SettingsRecord expected;
+    const wchar_t* videoText;
+    bool videoEnabled;
+    const wchar_t* volumeText;
+  };
+  SettingsRecord design = DesignRecord();
+  design.videoIndex = 0;
+  SettingsRecord desktop = design;
+  desktop.useDesktop = 1;
+  desktop.videoIndex = 3;
+  SettingsRecord three = design;
+  three.volume = 3;
+  SettingsRecord zero = design;
+  zero.volume = 0;
+  SettingsRecord flipped{0, 4, 0, 0, 1, 1, 0, 7, 1};
+  const Case cases[] = {
+      {"only the root", {}, design, L"640x480", true, L"Volume [100%]"},
+      {"desktop size",
+       {{L"UseDesktopSettings", L"1"}, {L"VideoMode", L"1280x960"}},
+       desktop,
+       L"1280x960",
+       false,
+       L"Volume [100%]"},
+      {"volume 3", {{L"Volume", L"3"}}, three, L"640x480", true, L"Volume [30%]"},
+      {"volume 0", {{L"Volume", L"0"}}, zero, L"640x480", true, L"Volume [0%]"},
+      {"volume not a number", {{L"Volume", L"loud"}}, design, L"640x480", true, L"Volume [100%]"},
+      {"unknown mode", {{L"VideoMode", L"800X600"}}, design, L"640x480", true, L"Volume [100%]"},
+      {"every value",
+       {{L"UseDesktopSettings", L"0"},
+        {L"VideoMode", L"1600x1200"},
+        {L"SFX", L"0"},
+        {L"Comments", L"0"},
+        {L"Blur", L"1"},
+        {L"LowCPUusage", L"1"},
+        {L"ShowFPS", L"0"},
+        {L"Volume", L"7"},
+        {L"Antialias", L"1"}},
+       flipped,
+       L"1600x1200",
+       true,
+       L"Volume [70%]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeSettings settings;
+    settings.values[L"Root"] = L"D:\\Saver\\";
+    for (const auto& [name, text] : c.stored) settings.values[name] = text;
+    const HWND form = Create(settings);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(ReadForm1Record(form), c.expected);
+    EXPECT_EQ(Form1RootDir(form), L"D:\\Saver\\");
+    EXPECT_EQ(VideoText(form), c.videoText);
+    EXPECT_EQ(VideoEnabled(form), c.videoEnabled);
+    EXPECT_EQ(VolumeText(form), c.volumeText);
+    EXPECT_EQ(settings.reads, test::AllValueNames());
+    EXPECT_TRUE(settings.writes.empty());
+    EXPECT_EQ(settings.endCalls, 0);
+    DestroyWindow(form);
+  }
+}
+
+TEST_F(Form1Test, MissingRootShowsTheMessageAndEndsTheProgram) {
+  FakeSettings settings;  // nothing stored, not even the root
+  settings.values[L"VideoMode"] = L"800x600";
+  std::wstring text;
+  bool hasIcon = true;
+  HWND form = reinterpret_cast<HWND>(1);
+  const int boxes = test::WithMessageBoxes(
+      kAppTitle,
+      [&](HWND box) {
+        text = test::MessageBoxText(box);
+        hasIcon = false;
+        for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+          const LONG style = GetWindowLongW(child, GWL_STYLE);
+          if (IsWindowVisible(child) && (style & SS_TYPEMASK) == SS_ICON &&
+              SendMessageW(child, STM_GETICON, 0, 0) != 0) {
+            hasIcon = true;
+          }
+        }
+        EXPECT_EQ(GetDlgItem(box, IDCANCEL), nullptr);
+      },
+      [&] { form = CreateForm1(GetModuleHandleW(nullptr), settings.Services()); });
+  EXPECT_EQ(boxes, 1);
+  EXPECT_EQ(text, kMissingInstallText);
+  EXPECT_FALSE(hasIcon);
+  EXPECT_EQ(settings.endCalls, 1);
+  EXPECT_EQ(form, nullptr);
+  EXPECT_EQ(settings.reads, std::vector<std::wstring>{L"Root"});
+  EXPECT_TRUE(settings.writes.empty());
+}
+
+// ---- The user's actions ----
+
+TEST_F(Form1Test, DesktopBoxSwitchesTheListWithoutChangingItsItem) {
+  settings_.values[L"VideoMode"] = L"1024x768";
+  const HWND form = Open();
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(VideoEnabled(form));
+  Click(form, L"chkDesktop");
+  EXPECT_TRUE(Checked(form, L"chkDesktop"));
+  EXPECT_FALSE(VideoEnabled(form));
+  EXPECT_EQ(VideoText(form), L"1024x768");
+  // The space bar toggles the focused box just like the mouse.
+  test::FocusOn(form, Item(form, L"chkDesktop"));
+  test::PressKey(form, VK_SPACE);
+  EXPECT_FALSE(Checked(form, L"chkDesktop"));
+  EXPECT_TRUE(VideoEnabled(form));
+  EXPECT_EQ(VideoText(form), L"1024x768");
+  EXPECT_TRUE(settings_.writes.empty());
+}
+
+TEST_F(Form1Test, KeysOnTheBarMoveTheVolumeAndItsLabel) {
+  const HWND form = Open();
+  ASSERT_NE(form, nullptr);
+  test::FocusOn(form, Item(form, L"HS1"));
+  ASSERT_EQ(test::FocusedName(form), L"HS1");
+  struct Case {
+    WORD key;
+    int volume;
+  };
+  const Case cases[] = {{VK_LEFT, 9},   {VK_LEFT, 8},  {VK_RIGHT, 9}, {VK_HOME, 0},
+                        {VK_LEFT, 0},   {VK_RIGHT, 1}, {VK_NEXT, 2},  {VK_END, 10},
+                        {VK_RIGHT, 10}, {VK_PRIOR, 9}, {VK_UP, 8},    {VK_DOWN, 9}};
+  int step = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("step " + std::to_string(step++));
+    test::PressKey(form, c.key);
+    EXPECT_EQ(ReadForm1Record(form).volume, c.volume);
+    EXPECT_EQ(VolumeText(form), L"Volume [" + std::to_wstring(c.volume * 10) + L"%]");
+  }
+  EXPECT_EQ(test::FocusedName(form), L"HS1");
+}
+
+TEST_F(Form1Test, LabelFollowsTheThumbWhileItIsDragged) {
+  const HWND form = Open();
+  ASSERT_NE(form, nullptr);
+  Scroll(form, SB_THUMBTRACK, 6);
+  EXPECT_EQ(VolumeText(form), L"Volume [60%]");
+  Scroll(form, SB_THUMBTRACK, 2);
+  EXPECT_EQ(VolumeText(form), L"Volume [20%]");
+  Scroll(form, SB_THUMBPOSITION, 2);
+  Scroll(form, SB_ENDSCROLL);
+  EXPECT_EQ(ReadForm1Record(form).volume, 2);
+  EXPECT_EQ(VolumeText(form), L"Volume [20%]");
+  // A trough click moves by one, like an arrow.
+  Scroll(form, SB_PAGERIGHT);
+  EXPECT_EQ(ReadForm1Record(form).volume, 3);
+  EXPECT_EQ(VolumeText(form), L"Volume [30%]");
+}
+
+// The steps of a mouse drag, sent one per timer tick so that the scroll bar's own tracking loop
+// handles each before the next; the label is noted after every step.
+struct DragScript {
+  std::vector<INPUT> steps;
+  size_t next = 0;
+  HWND label = nullptr;
+  std::vector<std::wstring> labels;
+};
+DragScript* g_drag = nullptr;
+
+void CALLBACK NextDragStep(HWND, UINT, UINT_PTR, DWORD) {
+  if (g_drag == nullptr) return;
+  if (g_drag->next > 0 && g_drag->labels.size() < g_drag->next) {
+    g_drag->labels.push_back(test::WindowText(g_drag->label));
+  }
+  if (g_drag->next < g_drag->steps.size())
+    SendInput(1, &g_drag->steps[g_drag->next++], sizeof(INPUT));
+}
+
+TEST_F(Form1Test, MouseDragOnTheThumbUpdatesTheLabelOnTheWay) {
+  const HWND form = Open();
+  ASSERT_NE(form, nullptr);
+  const HWND bar = Item(form, L"HS1");
+  SCROLLBARINFO info{};
+  info.cbSize = sizeof(info);
+  ASSERT_TRUE(GetScrollBarInfo(bar, OBJID_CLIENT, &info));
+  RECT barRect;
+  GetWindowRect(bar, &barRect);
+  const int y = (barRect.top + barRect.bottom) / 2;
+  const int thumbX = barRect.left + (info.xyThumbTop + info.xyThumbBottom) / 2;
+  const int troughLeft = barRect.left + info.dxyLineButton;
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN) - 1;
+  const int screenHeight = GetSystemMetrics(SM_CYSCREEN) - 1;
+  const auto mouse = [&](int x, DWORD flags) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = (x * 65535 + screenWidth / 2) / screenWidth;
+    input.mi.dy = (y * 65535 + screenHeight / 2) / screenHeight;
+    input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    return input;
+  };
+
+  DragScript drag;
+  drag.label = Item(form, L"lblVolume");
+  drag.steps = {mouse(thumbX, MOUSEEVENTF_LEFTDOWN), mouse((thumbX + troughLeft) / 2, 0),
+                mouse(troughLeft, 0), mouse(troughLeft, MOUSEEVENTF_LEFTUP)};
+  g_drag = &drag;
+  SetForegroundWindow(form);
+  INPUT hover = mouse(thumbX, 0);
+  SendInput(1, &hover, sizeof(INPUT));
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, NextDragStep);
+  MSG message;
+  while (drag.labels.size() < drag.steps.size() && GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (!IsDialogMessageW(form, &message)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+  KillTimer(nullptr, timer);
+  g_drag = nullptr;
+  test::Pump(form);
+
+  // Half way, the label shows a volume between the two ends while the button is still down.
+  ASSERT_EQ(drag.labels.size(), 4u);
+  EXPECT_EQ(drag.labels[0], L"Volume [100%]");
+  EXPECT_NE(drag.labels[1], L"Volume [100%]");
+  EXPECT_NE(drag.labels[1], L"Volume [0%]");
+  EXPECT_EQ(drag.labels[2], L"Volume [0%]");
+  EXPECT_EQ(ReadForm1Record(form).volume, 0);
+  EXPECT_EQ(VolumeText(form), L"Volume [0%]");
+}
+
+TEST_F(Form1Test, LoadDefaultsRestoresTheDefaultsWithoutWriting) {
+  settings_.values = {{L"Root", L"C:\\Saver"},
+                      {L"UseDesktopSettings", L"1"},
+                      {L"VideoMode", L"1600x1200"},
+                      {L"SFX", L"0"},
+                      {L"Blur", L"1"},
+                      {L"Volume", L"2"},
+                      {L"Antialias", L"1"}};
+  const HWND form = Open();
+  ASSERT_NE(form, nullptr);
+  ASSERT_FALSE(VideoEnabled(form));
+  Click(form, L"Command3");
+  EXPECT_EQ(ReadForm1Record(form), DefaultRecord());
+  EXPECT_FALSE(Checked(form, L"chkDesktop"));
+  EXPECT_TRUE(VideoEnabled(form));
+  EXPECT_EQ(VideoText(form), L"800x600");
+  EXPECT_EQ(VolumeText(form), L"Volume [100%]");
+  EXPECT_TRUE(IsWindowVisible(form));
+  EXPECT_TRUE(settings_.writes.empty());
+  EXPECT_EQ(settings_.endCalls, 0);
+
+  Click(form, L"Command5");
+  EXPECT_TRUE(settings_.writes.empty());
+  EXPECT_EQ(settings_.endCalls, 1);
+  EXPECT_EQ(settings_.values.at(L"VideoMode"), L"1600x1200");
+}
+
+TEST_F(Form1Test, OkWritesTheNineValuesInOrderAndEnds) {
+  settings_.values[L"VideoMode"] = L"1280x960";
+  const HWND form = Open();
+  ASSERT_NE(form, nullptr);
+  Click(form, L"chkDesktop");  // the list's item is saved even while the list is disabled
+  Click(form, L"chkSFX");
+  Click(form, L"chkAA");
+  Scroll(form, SB_THUMBPOSITION, 4);
+  settings_.reads.clear();
+  Click(form, L"Command4");
+  EXPECT_EQ(settings_.writes, test::SettingValueNames());
+  EXPECT_TRUE(settings_.reads.empty());
+  EXPECT_EQ(settings_.endCalls, 1);
+  const std::pair<const wchar_t*, const wchar_t*> stored[] = {{L"UseDesktopSettings", L"1"},
+                                                              {L"VideoMode", L"1280x960"},
+                                                              {L"SFX", L"0"},
+                                                              {L"Comments", L"1"},
+                                                              {L"Blur", L"0"},
+                                                              {L"LowCPUusage", L"0"},
+                                                              {L"ShowFPS", L"1"},
+                                                              {L"Volume", L"4"},
+                                                              {L"Antialias", L"1"}};
+  for (const auto& [name, text] : stored)
+    EXPECT_EQ(settings_.values.at(name), text) << Narrow(name);
+}
+
+TEST_F(Form1Test, RefusedSaveWarnsAndKeepsTheWindowWithTheEdits) {
+  const HWND form = Open();
+  ASSERT_NE(form, nullptr);
+  Click(form, L"chkBlur");
+  Scroll(form, SB_THUMBPOSITION, 5);
+  const SettingsRecord edited = ReadForm1Record(form);
+  settings_.refuseWrites = true;
+  std::wstring text;
+  HWND owner = nullptr;
+  const int boxes = test::WithMessageBoxes(
+      kAppTitle,
+      [&](HWND box) {
+        text = test::MessageBoxText(box);
+        owner = GetWindow(box, GW_OWNER);
+      },
+      [&] { Click(form, L"Command4"); });
+  EXPECT_EQ(boxes, 1);
+  EXPECT_EQ(text, kSaveFailedText);
+  EXPECT_EQ(owner, form);
+  EXPECT_EQ(settings_.endCalls, 0);
+  EXPECT_EQ(settings_.writes, test::SettingValueNames());
+  EXPECT_TRUE(IsWindow(form));
+  EXPECT_TRUE(IsWindowVisible(form));
+  EXPECT_EQ(ReadForm1Record(form), edited);
+
+  // Once saving works again, OK saves and ends.
+  settings_.refuseWrites = false;
+  Click(form, L"Command4");
+  EXPECT_EQ(settings_.endCalls, 1);
+  EXPECT_EQ(settings_.values.at(L"Volume"), L"5");
+}
+
+TEST_F(Form1Test, EnterAndEscPressTheRightButton) {
+  enum Outcome { Saved, Cancelled, Defaults };
+  struct Case {
+    const wchar_t* focus;
+    WORD key;
+    Outcome outcome;
+  };
+  const Case cases[] = {
+      {L"Picture1", VK_RETURN, Saved},     {L"cmbVideo", VK_RETURN, Saved},
+      {L"chkSFX", VK_RETURN, Saved},       {L"chkAA", VK_RETURN, Saved},
+      {L"HS1", VK_RETURN, Saved},          {L"Command4", VK_RETURN, Saved},
+      {L"Command3", VK_RETURN, Defaults},  {L"Command5", VK_RETURN, Cancelled},
+      {L"Picture1", VK_ESCAPE, Cancelled}, {L"chkDesktop", VK_ESCAPE, Cancelled},
+      {L"HS1", VK_ESCAPE, Cancelled},      {L"Command4", VK_ESCAPE, Cancelled},
+      {L"Command3", VK_ESCAPE, Cancelled},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.focus) + (c.key == VK_RETURN ? " Enter" : " Esc"));
+    FakeSettings settings;
+    settings.values = {{L"Root", L"C:\\Saver"}, {L"VideoMode", L"1024x768"}, {L"Volume", L"6"}};
+    const HWND form = Open(settings);
+    ASSERT_NE(form, nullptr);
+    test::FocusOn(form, Item(form, c.focus));
+    ASSERT_EQ(test::FocusedName(form), c.focus);
+    test::PressKey(form, c.key);
+    switch (c.outcome) {
+      case Saved:
+        EXPECT_EQ(settings.writes, test::SettingValueNames());
+        EXPECT_EQ(settings.endCalls, 1);
+        EXPECT_EQ(settings.values.at(L"Volume"), L"6");
+        break;
+      case Cancelled:
+        EXPECT_TRUE(settings.writes.empty());
+        EXPECT_EQ(settings.endCalls, 1);
+        break;
+      case Defaults:
+        EXPECT_TRUE(settings.writes.empty());
+        EXPECT_EQ(settings.endCalls, 0);
+        EXPECT_EQ(ReadForm1Record(form), DefaultRecord());
+        break;
+    }
+    DestroyWindow(form);
+  }
+}
+
+TEST_F(Form1Test, TabVisitsTheControlsInTheFocusOrder) {
+  const std::vector<std::wstring> order = {L"Picture1", L"cmbVideo",  L"chkDesktop",  L"chkSFX",
+                                           L"chkFPS",   L"chkLowCPU", L"Command3",    L"Command4",
+                                           L"Command5", L"HS1",       L"chkComments", L"chkBlur",
+                                           L"chkAA"};
+  const HWND form = Open();
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(test::FocusedName(form), L"Picture1");  // where the window opens
+
+  std::vector<std::wstring> forward;
+  for (size_t i = 0; i < order.size(); ++i) {
+    test::PressKey(form, VK_TAB);
+    forward.push_back(test::FocusedName(form));
+  }
+  std::vector<std::wstring> expected(order.begin() + 1, order.end());
+  expected.push_back(order.front());
+  EXPECT_EQ(forward, expected);
+
+  std::vector<std::wstring> backward;
+  for (size_t i = 0; i < order.size(); ++i) {
+    test::PressKey(form, VK_TAB, Modifier::Shift);
+    backward.push_back(test::FocusedName(form));
+  }
+  expected.assign(order.rbegin(), order.rend());
+  EXPECT_EQ(backward, expected);
+  EXPECT_TRUE(settings_.writes.empty());
+  EXPECT_EQ(settings_.endCalls, 0);
+}
+
+TEST_F(Form1Test, TabPassesOverTheDisabledList) {
+  settings_.values[L"UseDesktopSettings"] = L"1";
+  const HWND form = Open();
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(test::FocusedName(form), L"Picture1");
+  test::PressKey(form, VK_TAB);
+  EXPECT_EQ(test::FocusedName(form), L"chkDesktop");
+  test::PressKey(form, VK_TAB, Modifier::Shift);
+  EXPECT_EQ(test::FocusedName(form), L"Picture1");
+  // Unchecking the box brings the list back into the order.
+  test::PressKey(form, VK_TAB);
+  test::PressKey(form, VK_SPACE);
+  test::PressKey(form, VK_TAB, Modifier::Shift);
+  EXPECT_EQ(test::FocusedName(form), L"cmbVideo");
+}
+
+// Ends a message loop that would otherwise wait for ever when a test's input went unhandled,
+// and says so: the loop must have ended by the window's own doing.
+HWND g_loopForm = nullptr;
+bool g_failSafeFired = false;
+void CALLBACK CloseStuckWindow(HWND, UINT, UINT_PTR, DWORD) {
+  if (g_loopForm && IsWindow(g_loopForm)) {
+    g_failSafeFired = true;
+    DestroyWindow(g_loopForm);
+  }
+}
+
+void RunLoopWithFailSafe(HWND form) {
+  g_loopForm = form;
+  g_failSafeFired = false;
+  const UINT_PTR failSafe = SetTimer(nullptr, 0, 10000, CloseStuckWindow);
+  RunForm1MessageLoop(form);
+  KillTimer(nullptr, failSafe);
+  g_loopForm = nullptr;
+  EXPECT_FALSE(g_failSafeFired) << "the window was still open";
+}
+
+TEST_F(Form1Test, ClosingTheWindowSavesNothingAndEndsTheLoop) {
+  struct Case {
+    const char* name;
+    std::function<void(HWND)> close;
+  };
+  const Case cases[] = {
+      {"close box", [](HWND form) { PostMessageW(form, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+      {"Alt+F4", [](HWND form) { test::PressKey(form, VK_F4, Modifier::Alt); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeSettings settings;
+    settings.values[L"Root"] = L"C:\\Saver";
+    const HWND form = Open(settings);
+    ASSERT_NE(form, nullptr);
+    Click(form, L"chkBlur");
+    c.close(form);
+    RunLoopWithFailSafe(form);  // returns once the window is gone
+    EXPECT_FALSE(IsWindow(form));
+    EXPECT_TRUE(settings.writes.empty());
+    EXPECT_EQ(settings.endCalls, 0);
+  }
+}
+
+TEST_F(Form1Test, MessageLoopHandlesDialogKeys) {
+  FakeSettings settings;
+  settings.values[L"Root"] = L"C:\\Saver";
+  const HWND form = Open(settings);
+  ASSERT_NE(form, nullptr);
+  settings.onEnd = [form] { DestroyWindow(form); };  // the program's end takes the window with it
+  SetForegroundWindow(form);
+  INPUT keys[2] = {};
+  keys[0].type = keys[1].type = INPUT_KEYBOARD;
+  keys[0].ki.wVk = keys[1].ki.wVk = VK_ESCAPE;
+  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, keys, sizeof(INPUT));
+  RunLoopWithFailSafe(form);
+  EXPECT_EQ(settings.endCalls, 1);
+  EXPECT_TRUE(settings.writes.empty());
+}
+
+TEST_F(Form1Test, TimerEndsTheProgramOnItsFirstTick) {
+  FakeSettings settings;
+  settings.values[L"Root"] = L"C:\\Saver";
+  const HWND form = Create(settings);
+  ASSERT_NE(form, nullptr);
+  settings.onEnd = [form] { DestroyWindow(form); };
+  StartForm1Timer(form, 10);
+  RunLoopWithFailSafe(form);
+  EXPECT_EQ(settings.endCalls, 1);
+  EXPECT_FALSE(IsWindow(form));
+  EXPECT_TRUE(settings.writes.empty());
+}
+
+// ---- Saving and loading again ----
+
+// Puts the window into a state as the user would: clicks, a list choice, the bar.
+void Drive(HWND form, const SettingsRecord& target) {
+  const std::pair<int SettingsRecord::*, const wchar_t*> boxes[] = {
+      {&SettingsRecord::useDesktop, L"chkDesktop"}, {&SettingsRecord::sfx, L"chkSFX"},
+      {&SettingsRecord::comments, L"chkComments"},  {&SettingsRecord::blur, L"chkBlur"},
+      {&SettingsRecord::lowCpu, L"chkLowCPU"},      {&SettingsRecord::fps, L"chkFPS"},
+      {&SettingsRecord::antialias, L"chkAA"}};
+  const HWND list = Form1Control(form, L"cmbVideo");
+  EnableWindow(list, TRUE);
+  SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(target.videoIndex), 0);
+  for (const auto& [member, name] : boxes) {
+    const HWND box = Form1Control(form, name);
+    const int state = SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+    if (state != target.*member) SendMessageW(box, BM_CLICK, 0, 0);
+  }
+  SendMessageW(form, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, target.volume),
+               reinterpret_cast<LPARAM>(Form1Control(form, L"HS1")));
+  test::Pump(form);
+}
+
+TEST_F(Form1Test, EveryStateSurvivesSavingAndLoadingAgain) {
+  std::vector<SettingsRecord> states;
+  for (int video = 0; video < 5; ++video) {
+    SettingsRecord record = DefaultRecord();
+    record.videoIndex = video;
+    record.useDesktop = video % 2;
+    states.push_back(record);
+  }
+  for (int volume = 0; volume <= 10; ++volume) {
+    SettingsRecord record = DefaultRecord();
+    record.volume = volume;
+    states.push_back(record);
+  }
+  states.push_back({1, 4, 0, 0, 1, 1, 0, 0, 1});
+  states.push_back({0, 0, 1, 1, 1, 1, 1, 10, 1});
+  states.push_back({1, 0, 0, 0, 0, 0, 0, 5, 0});
+
+  for (const SettingsRecord& state : states) {
+    SCOPED_TRACE(testing::PrintToString(
+        std::vector<int>{state.useDesktop, state.videoIndex, state.sfx, state.comments, state.blur,
+                         state.lowCpu, state.fps, state.volume, state.antialias}));
+    FakeSettings settings;
+    settings.values[L"Root"] = L"C:\\Saver";
+    const HWND form = Create(settings);  // hidden: closing a shown window costs Wine seconds
+    ASSERT_NE(form, nullptr);
+    Drive(form, state);
+    ASSERT_EQ(ReadForm1Record(form), state);
+    SendMessageW(Form1Control(form, L"Command4"), BM_CLICK, 0, 0);
+    ASSERT_EQ(settings.endCalls, 1);
+    DestroyWindow(form);
+
+    const HWND again = Create(settings);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(ReadForm1Record(again), state);
+    EXPECT_EQ(VideoEnabled(again), state.useDesktop == 0);
+    EXPECT_EQ(VolumeText(again), L"Volume [" + std::to_wstring(state.volume * 10) + L"%]");
+    DestroyWindow(again);
+  }
+}
+
+}  // namespace
+}  // namespace halvorine
