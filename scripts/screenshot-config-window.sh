@@ -8,7 +8,7 @@ build=${1:-$repo/build/win64}
 out=${2:-$repo/docs}
 wine_dir=/usr/lib/wine
 title="Corvandel Halvorine Screensaver"
-# A 64-bit module sees the key through the 32-bit view, like the 32-bit original.
+# Both builds keep the key in the 32-bit view, where the 32-bit installer writes it.
 key='HKLM\Software\Wow6432Node\Corvandel\Halvorine Screensaver'
 
 if [ ! -f "$build/halvorine.scr" ]; then
