@@ -2,16 +2,17 @@
 //
 // Usage: engine_bench [seconds per case] [path of Ulvo.exe]
 #include <windows.h>
-// After windows.h, which defines its types.
-#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "bench/process_times_win.h"
 #include "engine/engine_window.h"
 
 namespace {
+
+using halvorine::bench::ProcessorSeconds;
 
 struct Case {
   const wchar_t* name;
@@ -34,35 +35,6 @@ std::wstring DefaultEnginePath() {
     if (c == L'/') c = L'\\';
   }
   return path;
-}
-
-double FileTimeSeconds(const FILETIME& time) {
-  ULARGE_INTEGER value;
-  value.LowPart = time.dwLowDateTime;
-  value.HighPart = time.dwHighDateTime;
-  return static_cast<double>(value.QuadPart) / 1e7;
-}
-
-// Kernel and user time of every thread of the process. GetProcessTimes of another process
-// reads close to zero under Wine; the threads' own times do not.
-double ProcessorSeconds(DWORD processId) {
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return 0;
-  double total = 0;
-  THREADENTRY32 entry{};
-  entry.dwSize = sizeof(entry);
-  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
-    if (entry.th32OwnerProcessID != processId) continue;
-    HANDLE thread = OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ThreadID);
-    if (thread == nullptr) continue;
-    FILETIME created, exited, kernel, user;
-    if (GetThreadTimes(thread, &created, &exited, &kernel, &user)) {
-      total += FileTimeSeconds(kernel) + FileTimeSeconds(user);
-    }
-    CloseHandle(thread);
-  }
-  CloseHandle(snapshot);
-  return total;
 }
 
 struct Search {

@@ -1,48 +1,21 @@
 // Benchmark of run mode: the module's processor time while the engine runs, its start-up
 // delay and its peak memory, beside a reference busy-polling wait. Prints figures; asserts nothing.
 #include <windows.h>
-// These need the types of windows.h.
+// After windows.h, which defines its types.
 #include <psapi.h>
-#include <tlhelp32.h>
 
 #include <cstdio>
 #include <string>
 
+#include "bench/process_times_win.h"
 #include "tests/win/test_support_win.h"
 
 namespace {
 
+using halvorine::bench::ProcessorSeconds;
 using halvorine::test::Process;
 
 constexpr DWORD kEngineLifetimeMs = 4000;
-
-double Seconds(const FILETIME& time) {
-  ULARGE_INTEGER value;
-  value.LowPart = time.dwLowDateTime;
-  value.HighPart = time.dwHighDateTime;
-  return static_cast<double>(value.QuadPart) / 1e7;
-}
-
-// Kernel plus user time of every thread of a process. GetProcessTimes of another process
-// reads near zero under Wine; the threads' own times do not.
-double ProcessorSeconds(DWORD processId) {
-  double total = 0;
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return total;
-  THREADENTRY32 entry = {};
-  entry.dwSize = sizeof(entry);
-  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
-    if (entry.th32OwnerProcessID != processId) continue;
-    HANDLE thread = OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ThreadID);
-    if (thread == nullptr) continue;
-    FILETIME created, exited, kernel, user;
-    if (GetThreadTimes(thread, &created, &exited, &kernel, &user))
-      total += Seconds(kernel) + Seconds(user);
-    CloseHandle(thread);
-  }
-  CloseHandle(snapshot);
-  return total;
-}
 
 double NowSeconds() {
   LARGE_INTEGER frequency, counter;
