@@ -1,6 +1,8 @@
 // Form1 on Win32: builds the window from the layout table and handles its events.
 #include "config_window/form1_win.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <memory>
 
@@ -303,6 +305,9 @@ LRESULT CALLBACK PictureProc(HWND picture, UINT message, WPARAM wParam, LPARAM l
 }
 
 void RegisterClasses(HINSTANCE instance) {
+  // The themed standard controls that the manifest asks for, on every Windows version.
+  const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
   WNDCLASSEXW existing{};
   existing.cbSize = sizeof(existing);
   if (!GetClassInfoExW(instance, kFormClass, &existing)) {

@@ -15,14 +15,12 @@ wine=/usr/lib/wine/wine64
 
 xvfb_pid=""
 if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 120 180); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$demo/xvfb.log" 2>&1 </dev/null &
-    xvfb_pid=$!
-    export DISPLAY=":$n"
-    for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-    break
-  done
+  # Xvfb picks a free display itself and reports its number.
+  rm -f "$demo/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$demo/display" >"$demo/xvfb.log" 2>&1 </dev/null &
+  xvfb_pid=$!
+  for _ in $(seq 1 100); do [ -s "$demo/display" ] && break; sleep 0.1; done
+  export DISPLAY=":$(tr -d '[:space:]' <"$demo/display")"
 fi
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then

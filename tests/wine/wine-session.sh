@@ -21,17 +21,19 @@ stop_session() {
 }
 
 start_display() {
-  local n
-  for n in $(seq 91 160); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-      setsid Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$dir/xvfb.log" 2>&1 </dev/null &
-      XVFB_PID=$!
-      for _ in $(seq 1 50); do
-        [ -e "/tmp/.X11-unix/X$n" ] && { DISPLAY=":$n"; return 0; }
-        kill -0 "$XVFB_PID" 2>/dev/null || break
-        sleep 0.1
-      done
+  # Xvfb picks a free display itself and reports its number, so parallel sessions never collide.
+  local number_file=$dir/display
+  rm -f "$number_file"
+  setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" \
+    >"$dir/xvfb.log" 2>&1 </dev/null &
+  XVFB_PID=$!
+  for _ in $(seq 1 100); do
+    if [ -s "$number_file" ]; then
+      DISPLAY=":$(tr -d '[:space:]' <"$number_file")"
+      return 0
     fi
+    kill -0 "$XVFB_PID" 2>/dev/null || break
+    sleep 0.1
   done
   echo "no virtual display could be started" >&2
   return 1
