@@ -27,10 +27,10 @@ const Rgb kCapsuleHalo{50, 140, 255};
 const Rgb kYesGlow{70, 255, 130};
 const Rgb kNoGlow{255, 100, 60};
 
-// A tiny deterministic generator: the same seed gives the same sky on every compiler.
+// A tiny deterministic generator: the same salt gives the same sky on every compiler.
 class Random {
  public:
-  explicit Random(std::uint32_t seed) : state_(seed * 2654435761U + 0x6d2b79f5U) {}
+  explicit Random(std::uint32_t salt) : state_(salt * 2654435761U + 0x6d2b79f5U) {}
   float Next() {  // 0 to 1
     state_ += 0x6d2b79f5U;
     std::uint32_t z = state_;
@@ -44,22 +44,22 @@ class Random {
 };
 
 // Smooth value noise, for the nebulae.
-float Hash(int x, int y, std::uint32_t seed) {
-  std::uint32_t h = seed ^ (static_cast<std::uint32_t>(x) * 374761393U) ^
+float Hash(int x, int y, std::uint32_t salt) {
+  std::uint32_t h = salt ^ (static_cast<std::uint32_t>(x) * 374761393U) ^
                     (static_cast<std::uint32_t>(y) * 668265263U);
   h = (h ^ (h >> 13)) * 1274126177U;
   return static_cast<float>((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
 }
 
-float ValueNoise(float x, float y, std::uint32_t seed) {
+float ValueNoise(float x, float y, std::uint32_t salt) {
   const float fx = std::floor(x);
   const float fy = std::floor(y);
   const int ix = static_cast<int>(fx);
   const int iy = static_cast<int>(fy);
   const float tx = (x - fx) * (x - fx) * (3 - 2 * (x - fx));
   const float ty = (y - fy) * (y - fy) * (3 - 2 * (y - fy));
-  const float top = Hash(ix, iy, seed) * (1 - tx) + Hash(ix + 1, iy, seed) * tx;
-  const float bottom = Hash(ix, iy + 1, seed) * (1 - tx) + Hash(ix + 1, iy + 1, seed) * tx;
+  const float top = Hash(ix, iy, salt) * (1 - tx) + Hash(ix + 1, iy, salt) * tx;
+  const float bottom = Hash(ix, iy + 1, salt) * (1 - tx) + Hash(ix + 1, iy + 1, salt) * tx;
   return top * (1 - ty) + bottom * ty;
 }
 
@@ -111,7 +111,7 @@ Scene::Scene(const SceneOptions& options)
   PaintCore(frontLayer_);
   PaintOrbit(frontLayer_, true);
 
-  Random random(options.seed);
+  Random random(options.salt);
   const long long area = static_cast<long long>(Width()) * Height();
   const auto count = static_cast<std::size_t>(std::clamp(area / 1500, 0LL, 6000LL));
   stars_.reserve(count);
@@ -162,7 +162,7 @@ void Scene::PaintBackground() {
   const int w = Width();
   const int h = Height();
   const float unit = geometry_.unit;
-  const std::uint32_t seed = options_.seed;
+  const std::uint32_t salt = options_.salt;
   const Vec2 nebulaA{static_cast<float>(w) * 0.8f, static_cast<float>(h) * 0.22f};
   const Vec2 nebulaB{static_cast<float>(w) * 0.15f, static_cast<float>(h) * 0.8f};
   for (int y = 0; y < h; ++y) {
@@ -172,9 +172,9 @@ void Scene::PaintBackground() {
       const Vec2 p{static_cast<float>(x), static_cast<float>(y)};
       const float nx = p.x / unit * 4;
       const float ny = p.y / unit * 4;
-      const float cloud = 0.55f * ValueNoise(nx, ny, seed) +
-                          0.3f * ValueNoise(nx * 2.1f, ny * 2.1f, seed + 1) +
-                          0.15f * ValueNoise(nx * 4.3f, ny * 4.3f, seed + 2);
+      const float cloud = 0.55f * ValueNoise(nx, ny, salt) +
+                          0.3f * ValueNoise(nx * 2.1f, ny * 2.1f, salt + 1) +
+                          0.15f * ValueNoise(nx * 4.3f, ny * 4.3f, salt + 2);
       const Vec2 da = (p - nebulaA) * (1 / (0.45f * unit));
       const Vec2 db = (p - nebulaB) * (1 / (0.5f * unit));
       const float a = std::exp(-Dot(da, da)) * cloud * cloud;
@@ -321,7 +321,7 @@ void Scene::DrawCapsule(double seconds) {
   const Vec2 tail = pose.center - forward * halfLength;
   const float shown = travel.visibility;
 
-  const Answer answer = AnswerAt(seconds, options_.seed);
+  const Answer answer = AnswerAt(seconds, options_.salt);
   const Rgb halo = answer == Answer::Yes ? kYesGlow : answer == Answer::No ? kNoGlow : kCapsuleHalo;
   const float haloStrength = answer == Answer::None ? 0.35f : 0.35f + 0.5f * AnswerOpacity(seconds);
   AddGlow(frame_, pose.center, radius * 3.2f, halo * (haloStrength * shown));

@@ -13,7 +13,7 @@ struct SceneOptions {
   int height = 0;
   bool antialias = false;  // smooth edges instead of whole pixels
   bool blur = false;       // moving things leave fading trails
-  std::uint32_t seed = 0;  // the stars' places and the capsule's answers
+  std::uint32_t salt = 0;  // the stars' places and the capsule's answers
 };
 
 struct CapsulePose {

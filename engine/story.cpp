@@ -64,11 +64,11 @@ Caption CaptionAt(double seconds) {
   return {};
 }
 
-Answer AnswerAt(double seconds, std::uint32_t seed) {
+Answer AnswerAt(double seconds, std::uint32_t salt) {
   if (AnswerOpacity(seconds) <= 0) return Answer::None;
   const auto telling = static_cast<std::uint32_t>(
       std::clamp(std::floor(seconds / kStoryCycleSeconds), 0.0, 4294967295.0));
-  return (Mix(seed ^ Mix(telling + 0x9e3779b9U)) & 1) != 0 ? Answer::Yes : Answer::No;
+  return (Mix(salt ^ Mix(telling + 0x9e3779b9U)) & 1) != 0 ? Answer::Yes : Answer::No;
 }
 
 std::wstring_view AnswerText(Answer answer) {

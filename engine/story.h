@@ -20,8 +20,8 @@ enum class Answer { None, Yes, No };
 Caption CaptionAt(double seconds);
 
 // The capsule's answer while it is being given, else None. Which answer a telling gets
-// depends on `seed` and the telling's number only.
-Answer AnswerAt(double seconds, std::uint32_t seed);
+// depends on `salt` and the telling's number only.
+Answer AnswerAt(double seconds, std::uint32_t salt);
 std::wstring_view AnswerText(Answer answer);
 // How visible the answer is (fading in and out), 0 outside the answer.
 float AnswerOpacity(double seconds);

@@ -132,10 +132,10 @@ class BackBuffer {
 
 class Engine {
  public:
-  Engine(const EngineOptions& options, std::uint32_t seed)
+  Engine(const EngineOptions& options, std::uint32_t salt)
       : options_(options),
-        seed_(seed),
-        scene_({options.width, options.height, options.antialias, options.blur, seed}),
+        salt_(salt),
+        scene_({options.width, options.height, options.antialias, options.blur, salt}),
         buffer_(options.width, options.height),
         captionFont_(MakeFont(CaptionTextHeight(options.height), FW_SEMIBOLD, options.antialias)),
         answerFont_(MakeFont(AnswerTextHeight(options.height), FW_BOLD, options.antialias)),
@@ -224,7 +224,7 @@ class Engine {
       DrawShadowed(dc, captionFont_, text.c_str(), box, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX,
                    Faded(225, 232, 255, caption.opacity), shadow);
     }
-    const Answer answer = AnswerAt(seconds, seed_);
+    const Answer answer = AnswerAt(seconds, salt_);
     if (answer != Answer::None) {
       const std::wstring text(AnswerText(answer));
       const float opacity = AnswerOpacity(seconds);
@@ -251,7 +251,7 @@ class Engine {
   void PlaySounds(double seconds) {
     if (!chimes_.HasDevice()) return;
     const Travel travel = TravelAt(seconds);
-    const Answer answer = AnswerAt(seconds, seed_);
+    const Answer answer = AnswerAt(seconds, salt_);
     // The capsule's first appearance and each return chime once; so does each answer.
     const bool arrived = frames_ == 0 || (travel.arriveFlash >= 0 && lastArriveFlash_ < 0);
     if (arrived) chimes_.Play(Chime::Arrival);
@@ -263,7 +263,7 @@ class Engine {
   }
 
   EngineOptions options_;
-  std::uint32_t seed_;
+  std::uint32_t salt_;
   Scene scene_;
   BackBuffer buffer_;
   HFONT captionFont_;

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws halvorine.ico and capsule.bmp next to this script.
 
-Standard library only, and no randomness beyond a fixed-seed generator,
+Standard library only, and no randomness beyond a generator with a fixed start,
 so rerunning it reproduces the committed files byte for byte.
 """
 
@@ -37,8 +37,8 @@ def norm3(x, y, z):
 class Lcg:
     """Tiny fixed generator: Python's random may change between versions."""
 
-    def __init__(self, seed):
-        self.s = seed & 0xFFFFFFFF
+    def __init__(self, salt):
+        self.s = salt & 0xFFFFFFFF
 
     def next(self):
         self.s = (self.s * 1664525 + 1013904223) & 0xFFFFFFFF
@@ -298,27 +298,27 @@ CAP_HALF, CAP_R = 9.5, 7.0
 TRAIL_LEN = 1.05             # radians of orbit lit behind the capsule
 
 
-def hash2(ix, iy, seed):
-    h = (ix * 374761393 + iy * 668265263 + seed * 2246822519) & 0xFFFFFFFF
+def hash2(ix, iy, salt):
+    h = (ix * 374761393 + iy * 668265263 + salt * 2246822519) & 0xFFFFFFFF
     h = ((h ^ (h >> 13)) * 1274126177) & 0xFFFFFFFF
     return (h ^ (h >> 16)) / 4294967295.0
 
 
-def value_noise(x, y, seed):
+def value_noise(x, y, salt):
     ix, iy = math.floor(x), math.floor(y)
     fx, fy = x - ix, y - iy
     fx = fx * fx * (3 - 2 * fx)
     fy = fy * fy * (3 - 2 * fy)
-    a = hash2(ix, iy, seed)
-    b = hash2(ix + 1, iy, seed)
-    c = hash2(ix, iy + 1, seed)
-    d = hash2(ix + 1, iy + 1, seed)
+    a = hash2(ix, iy, salt)
+    b = hash2(ix + 1, iy, salt)
+    c = hash2(ix, iy + 1, salt)
+    d = hash2(ix + 1, iy + 1, salt)
     return (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fy
 
 
-def fbm(x, y, seed):
-    return (value_noise(x, y, seed) * 0.55 + value_noise(x * 2.1, y * 2.1, seed + 1) * 0.3
-            + value_noise(x * 4.3, y * 4.3, seed + 2) * 0.15)
+def fbm(x, y, salt):
+    return (value_noise(x, y, salt) * 0.55 + value_noise(x * 2.1, y * 2.1, salt + 1) * 0.3
+            + value_noise(x * 4.3, y * 4.3, salt + 2) * 0.15)
 
 
 def sky(x, y):

@@ -66,19 +66,19 @@ TEST(AnswerAt, IsYesOrNoOnlyWhileTheAnswerIsShown) {
 }
 
 TEST(AnswerAt, VariesBetweenTellingsAndSeeds) {
-  auto answers = [](std::uint32_t seed) {
+  auto answers = [](std::uint32_t salt) {
     std::wstring sequence;
     for (int telling = 0; telling < 64; ++telling) {
-      sequence += AnswerText(AnswerAt(telling * kStoryCycleSeconds + 17.5, seed)).front();
+      sequence += AnswerText(AnswerAt(telling * kStoryCycleSeconds + 17.5, salt)).front();
     }
     return sequence;
   };
-  for (std::uint32_t seed : {0u, 1u, 12345u, 0xFFFFFFFFu}) {
-    SCOPED_TRACE(seed);
-    const std::wstring sequence = answers(seed);
+  for (std::uint32_t salt : {0u, 1u, 12345u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(salt);
+    const std::wstring sequence = answers(salt);
     EXPECT_NE(sequence.find(L'Y'), std::wstring::npos);
     EXPECT_NE(sequence.find(L'N'), std::wstring::npos);
-    EXPECT_EQ(sequence, answers(seed));
+    EXPECT_EQ(sequence, answers(salt));
   }
   EXPECT_NE(answers(1), answers(2));
 }
