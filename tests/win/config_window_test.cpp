@@ -706,12 +706,8 @@ TEST_F(Form1Test, MessageLoopHandlesDialogKeys) {
   const HWND form = Open(settings);
   ASSERT_NE(form, nullptr);
   settings.onEnd = [form] { DestroyWindow(form); };  // the program's end takes the window with it
-  SetForegroundWindow(form);
-  INPUT keys[2] = {};
-  keys[0].type = keys[1].type = INPUT_KEYBOARD;
-  keys[0].ki.wVk = keys[1].ki.wVk = VK_ESCAPE;
-  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(2, keys, sizeof(INPUT));
+  // Queued but not pumped here: the message loop under test must deliver it.
+  ASSERT_TRUE(test::SendKeyPress(form, VK_ESCAPE));
   RunLoopWithFailSafe(form);
   EXPECT_EQ(settings.endCalls, 1);
   EXPECT_TRUE(settings.writes.empty());

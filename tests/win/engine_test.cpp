@@ -186,13 +186,7 @@ TEST(Engine, EndsWithExitCodeZeroOnEveryKindOfUserInput) {
 TEST(Engine, EndsOnARealKeyPress) {
   Running engine = StartEngine(L"640x480-1001000");
   ASSERT_NE(engine.window, nullptr);
-  SetForegroundWindow(engine.window);
-  INPUT keys[2] = {};
-  keys[0].type = INPUT_KEYBOARD;
-  keys[0].ki.wVk = VK_SHIFT;
-  keys[1] = keys[0];
-  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  ASSERT_EQ(SendInput(2, keys, sizeof(INPUT)), 2u);
+  ASSERT_TRUE(halvorine::test::SendKeyPress(engine.window, VK_SHIFT));
   EXPECT_EQ(engine.process.WaitExit(kDeadlineMs), std::optional<DWORD>(0));
 }
 

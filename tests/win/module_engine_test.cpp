@@ -46,12 +46,7 @@ TEST(ModuleWithEngine, SavedSettingsShowFullScreenAndAKeyEndsBoth) {
   EXPECT_EQ(rect.bottom, GetSystemMetrics(SM_CYSCREEN));
   EXPECT_FALSE(module.WaitExit(500).has_value()) << "the module must wait while the engine runs";
 
-  SetForegroundWindow(engine);
-  INPUT keys[2] = {};
-  keys[0].type = keys[1].type = INPUT_KEYBOARD;
-  keys[0].ki.wVk = keys[1].ki.wVk = VK_SPACE;
-  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(2, keys, sizeof(INPUT));
+  ASSERT_TRUE(test::SendKeyPress(engine, VK_SPACE));
   EXPECT_TRUE(module.WaitExit(kDeadlineMs).has_value()) << "the module outlived the engine";
   EXPECT_FALSE(IsWindow(engine));
   test::DeleteSettingsKey();

@@ -186,6 +186,15 @@ std::wstring MessageBoxText(HWND box) {
 
 void PressMessageBoxOk(HWND box) { PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }
 
+bool SendKeyPress(HWND window, WORD key) {
+  SetForegroundWindow(window);
+  INPUT keys[2] = {};
+  keys[0].type = keys[1].type = INPUT_KEYBOARD;
+  keys[0].ki.wVk = keys[1].ki.wVk = key;
+  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  return SendInput(2, keys, sizeof(INPUT)) == 2;
+}
+
 std::wstring TempFilePath(const std::wstring& stem) {
   static LONG counter = 0;
   const LONG n = InterlockedIncrement(&counter);

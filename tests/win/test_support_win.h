@@ -63,6 +63,10 @@ std::wstring MessageBoxText(HWND box);
 // Presses the box's OK button.
 void PressMessageBoxOk(HWND box);
 
+// Brings the window to the front and presses and releases the key through the system's input
+// queue, as a user would. Returns whether both events were queued.
+bool SendKeyPress(HWND window, WORD key);
+
 // A temporary file path under the test output folder, unique per call.
 std::wstring TempFilePath(const std::wstring& stem);
 // Reads a UTF-16 text file; empty when missing.
