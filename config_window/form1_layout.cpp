@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "startup/app_texts.h"
+#include "common/app_texts.h"
 
 namespace halvorine {
 

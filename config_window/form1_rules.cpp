@@ -1,7 +1,7 @@
 // The volume label text of Form1.
 #include "config_window/form1_rules.h"
 
-#include "startup/app_texts.h"
+#include "common/app_texts.h"
 
 namespace halvorine {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "startup/app_texts.h"
+#include "common/app_texts.h"
 
 namespace halvorine {
 

@@ -8,7 +8,7 @@
 
 #include "config_window/form1_layout.h"
 #include "config_window/form1_rules.h"
-#include "startup/app_texts.h"
+#include "common/app_texts.h"
 
 namespace halvorine {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "config_window/form1_win.h"
 #include "settings/settings_record.h"
-#include "startup/app_texts.h"
+#include "common/app_texts.h"
 #include "tests/win/config_window_support.h"
 #include "tests/win/test_support_win.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "startup/app_texts.h"
+#include "common/app_texts.h"
 #include "startup/engine_command.h"
 #include "tests/win/test_support_win.h"
 
