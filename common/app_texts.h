@@ -18,9 +18,14 @@ inline constexpr wchar_t kProductNoticeText[] =
     L"Halvorine Screensaver\r\nCopyright (C) 2026 Corvandel. All rights reserved.";
 inline constexpr wchar_t kVolumeTextBefore[] = L"Volume [";
 inline constexpr wchar_t kVolumeTextAfter[] = L"%]";
-// Shown when OK could not store every setting; the window stays open with the user's edits.
+// Shown when OK could store the settings neither for the computer nor for the user; the window
+// stays open with the user's edits.
 inline constexpr wchar_t kSaveFailedText[] =
-    L"Your settings could not be saved. You may not have permission to change the settings of "
-    L"this computer. Ask an administrator, or try again as an administrator.";
+    L"Your settings could not be saved, neither for all users of this computer nor for your own "
+    L"user account. Your changes are still in this window: try again, or ask your administrator "
+    L"for help.";
+// The first line of the report of an engine that exists but could not be started; the engine's
+// path and the system's reason follow.
+inline constexpr wchar_t kEngineStartFailedText[] = L"The screensaver engine could not be started.";
 
 }  // namespace halvorine

@@ -2,9 +2,36 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace halvorine {
+
+// Form1's controls by what they do; the layout table is indexed by this.
+enum class Form1Control {
+  StoryFrame,
+  StoryLabel,
+  Picture,
+  VideoFrame,
+  VideoList,
+  DesktopBox,
+  SettingsFrame,
+  SoundsBox,
+  CommentsBox,
+  BlurBox,
+  FpsBox,
+  LowCpuBox,
+  AntialiasBox,
+  SoundFrame,
+  VolumeLabel,
+  VolumeBar,
+  NoticeLabel,
+  LoadDefaultsButton,
+  OkButton,
+  CancelButton,
+};
+inline constexpr std::size_t kForm1ControlCount = 20;
 
 enum class ControlKind { Frame, Label, Picture, DropDownList, CheckBox, HScrollBar, PushButton };
 
@@ -22,11 +49,12 @@ inline constexpr int kIdOk = 1;
 inline constexpr int kIdCancel = 2;
 
 struct ControlLayout {
+  Form1Control control;
   ControlKind kind;
-  std::wstring_view name;
+  std::wstring_view name;  // the control's name in the window's design, for messages
   int id;
-  std::wstring_view container;  // empty: the client area; otherwise a frame's name
-  int left;                     // twips, relative to the container
+  std::optional<Form1Control> container;  // none: the client area; otherwise a group box
+  int left;                               // twips, relative to the container
   int top;
   int width;
   int height;
@@ -34,11 +62,11 @@ struct ControlLayout {
   unsigned flags;
 };
 
-// Controls in the order of the window's surface, top to bottom.
-extern const std::array<ControlLayout, 20> kForm1Controls;
+// Controls in the order of the window's surface, top to bottom, which is the enumeration's order.
+extern const std::array<ControlLayout, kForm1ControlCount> kForm1Controls;
 
 // The order in which the controls take part in Tab; also their creation order.
-extern const std::array<std::wstring_view, 20> kForm1TabOrder;
+extern const std::array<Form1Control, kForm1ControlCount> kForm1TabOrder;
 
 inline constexpr int kForm1ClientWidthTwips = 7065;
 inline constexpr int kForm1ClientHeightTwips = 5760;
@@ -65,8 +93,8 @@ struct PixelRect {
 // Pixels for a length in twips at the given dots per inch, rounded to the nearest pixel.
 int TwipsToPixels(int twips, int dpi);
 
-// The control's table entry, or nullptr for an unknown name.
-const ControlLayout* FindControl(std::wstring_view name);
+// The control's table entry.
+const ControlLayout& Layout(Form1Control control);
 
 // The control's rectangle in client pixels. Edges are scaled, not sizes, so controls
 // that touch in twips still touch in pixels.

@@ -6,10 +6,11 @@
 #include <algorithm>
 #include <memory>
 
+#include "common/app_texts.h"
+#include "common/win_handles.h"
 #include "config_window/form1_layout.h"
 #include "config_window/form1_rules.h"
 #include "resources/resource_ids.h"
-#include "common/app_texts.h"
 
 namespace halvorine {
 namespace {
@@ -19,88 +20,70 @@ constexpr wchar_t kPictureClass[] = L"HalvorinePicture";
 // Fixed single border with the system menu and close box, and nothing to resize or minimize.
 constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD kFormExStyle = 0;
-constexpr UINT_PTR kTimer1Id = 1;
 constexpr int kDialogFontPoints = 8;
 constexpr int kBaseDpi = 96;
 
 static_assert(kIdOk == IDOK && kIdCancel == IDCANCEL);
 
 struct Form1State {
-  Form1Services services;
-  std::wstring rootDir;
+  SaveRecordFn save;
   int dpi = kBaseDpi;
-  HFONT font = nullptr;
-  HBITMAP picture = nullptr;
-  HICON bigIcon = nullptr;
-  HICON smallIcon = nullptr;
+  win::UniqueFont font;
+  win::UniqueBitmap picture;
+  win::UniqueIcon bigIcon;
+  win::UniqueIcon smallIcon;
+  std::optional<SettingsRecord>* saved = nullptr;  // where RunForm1 wants the saved record
   bool attached = false;  // the window owns the state once it has seen WM_NCCREATE
-
-  ~Form1State() {
-    if (font) DeleteObject(font);
-    if (picture) DeleteObject(picture);
-    if (bigIcon) DestroyIcon(bigIcon);
-    if (smallIcon) DestroyIcon(smallIcon);
-  }
 };
 
 Form1State* StateOf(HWND form) {
   return reinterpret_cast<Form1State*>(GetWindowLongPtrW(form, GWLP_USERDATA));
 }
 
-HWND Control(HWND form, std::wstring_view name) {
-  const ControlLayout* layout = FindControl(name);
-  return layout ? GetDlgItem(form, layout->id) : nullptr;
-}
+HWND Control(HWND form, Form1Control control) { return GetDlgItem(form, Layout(control).id); }
 
-int ControlId(std::wstring_view name) {
-  const ControlLayout* layout = FindControl(name);
-  return layout ? layout->id : 0;
-}
+int ControlId(Form1Control control) { return Layout(control).id; }
 
-// Which control holds which setting.
-struct FieldControl {
-  int SettingsRecord::*member;
-  std::wstring_view control;
+// Which control shows which setting, in the order of kSettingFields.
+constexpr std::array<Form1Control, kSettingFields.size()> kFieldControls = {
+    Form1Control::DesktopBox,  Form1Control::VideoList, Form1Control::SoundsBox,
+    Form1Control::CommentsBox, Form1Control::BlurBox,   Form1Control::LowCpuBox,
+    Form1Control::FpsBox,      Form1Control::VolumeBar, Form1Control::AntialiasBox,
 };
-constexpr std::array<FieldControl, 9> kFieldControls = {{
-    {&SettingsRecord::useDesktop, L"chkDesktop"},
-    {&SettingsRecord::videoIndex, L"cmbVideo"},
-    {&SettingsRecord::sfx, L"chkSFX"},
-    {&SettingsRecord::comments, L"chkComments"},
-    {&SettingsRecord::blur, L"chkBlur"},
-    {&SettingsRecord::lowCpu, L"chkLowCPU"},
-    {&SettingsRecord::fps, L"chkFPS"},
-    {&SettingsRecord::volume, L"HS1"},
-    {&SettingsRecord::antialias, L"chkAA"},
-}};
 
 // ---- The two rules ----
 
 void ApplyVideoListRule(HWND form) {
-  const int desktop = SendMessageW(Control(form, L"chkDesktop"), BM_GETCHECK, 0, 0) == BST_CHECKED;
-  EnableWindow(Control(form, L"cmbVideo"), VideoListEnabled(desktop) ? TRUE : FALSE);
+  const int desktop =
+      SendMessageW(Control(form, Form1Control::DesktopBox), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  EnableWindow(Control(form, Form1Control::VideoList), VideoListEnabled(desktop) ? TRUE : FALSE);
 }
 
 void ShowVolume(HWND form, int volume) {
-  SetWindowTextW(Control(form, L"lblVolume"), VolumeLabelText(volume).c_str());
+  SetWindowTextW(Control(form, Form1Control::VolumeLabel), VolumeLabelText(volume).c_str());
 }
 
 void ApplyVolumeLabelRule(HWND form) {
-  ShowVolume(form, GetScrollPos(Control(form, L"HS1"), SB_CTL));
+  ShowVolume(form, GetScrollPos(Control(form, Form1Control::VolumeBar), SB_CTL));
 }
 
-// ---- Settings in the controls ----
+// ---- The record in the controls ----
 
-void WriteForm1Record(HWND form, const SettingsRecord& record) {
-  for (const FieldControl& field : kFieldControls) {
+void ShowRecord(HWND form, const SettingsRecord& record) {
+  for (size_t i = 0; i < kSettingFields.size(); ++i) {
+    const SettingField& field = kSettingFields[i];
     const int value = record.*field.member;
-    const HWND control = Control(form, field.control);
-    if (field.control == L"cmbVideo") {
-      SendMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(value), 0);
-    } else if (field.control == L"HS1") {
-      SetScrollPos(control, SB_CTL, std::clamp(value, kVolumeMin, kVolumeMax), TRUE);
-    } else {
-      SendMessageW(control, BM_SETCHECK, value == 1 ? BST_CHECKED : BST_UNCHECKED, 0);
+    const HWND control = Control(form, kFieldControls[i]);
+    switch (field.kind) {
+      case FieldKind::VideoMode:
+        SendMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(value), 0);
+        break;
+      case FieldKind::Volume:
+        SetScrollPos(control, SB_CTL, std::clamp(value, kVolumeMin, kVolumeMax), TRUE);
+        break;
+      case FieldKind::CheckBox:
+        SendMessageW(control, BM_SETCHECK, value == 1 ? BST_CHECKED : BST_UNCHECKED, 0);
+        break;
     }
   }
   // Setting a state by program sends no click, so the rules run here.
@@ -108,91 +91,68 @@ void WriteForm1Record(HWND form, const SettingsRecord& record) {
   ApplyVolumeLabelRule(form);
 }
 
-// Reads the install root and the nine settings into the controls.
-// False when the install root is missing: the message has been shown and endProgram called.
-bool LoadSettings(HWND form) {
-  Form1State* state = StateOf(form);
-  SettingsRecord record = ReadForm1Record(form);
-  if (!LoadRecord(state->services.read, state->rootDir, record)) {
-    MessageBoxW(nullptr, kMissingInstallText, kAppTitle, MB_OK);
-    state->services.endProgram();
-    return false;
-  }
-  WriteForm1Record(form, record);
-  return true;
-}
-
-bool SaveSettings(HWND form) {
-  return SaveRecord(ReadForm1Record(form), StateOf(form)->services.write);
-}
-
-void ApplyDefaults(HWND form) { WriteForm1Record(form, DefaultRecord()); }
-
 // ---- Events ----
 
 void OnOk(HWND form) {
-  if (SaveSettings(form)) {
-    StateOf(form)->services.endProgram();
+  Form1State* state = StateOf(form);
+  const SettingsRecord record = ReadForm1Record(form);
+  if (state->save(record)) {
+    if (state->saved) *state->saved = record;
+    DestroyWindow(form);
     return;
   }
   // A failed save must never look like success: say so and keep the user's edits.
   MessageBoxW(form, kSaveFailedText, kAppTitle, MB_ICONWARNING | MB_OK);
 }
 
+VolumeScroll VolumeScrollOf(int code) {
+  switch (code) {
+    case SB_LINELEFT:
+      return VolumeScroll::LineLeft;
+    case SB_LINERIGHT:
+      return VolumeScroll::LineRight;
+    case SB_PAGELEFT:
+      return VolumeScroll::PageLeft;
+    case SB_PAGERIGHT:
+      return VolumeScroll::PageRight;
+    case SB_LEFT:
+      return VolumeScroll::ToMinimum;
+    case SB_RIGHT:
+      return VolumeScroll::ToMaximum;
+    case SB_THUMBTRACK:
+      return VolumeScroll::ThumbTrack;
+    case SB_THUMBPOSITION:
+      return VolumeScroll::ThumbPosition;
+    case SB_ENDSCROLL:
+      return VolumeScroll::EndScroll;
+    default:
+      return VolumeScroll::Other;
+  }
+}
+
 void OnVolumeScroll(HWND form, HWND bar, int code, int thumb) {
   const int value = GetScrollPos(bar, SB_CTL);
-  int next = value;
-  switch (code) {
-    // A click on an arrow or in the trough moves the value by one.
-    case SB_LINELEFT:
-    case SB_PAGELEFT:
-      next = value - 1;
-      break;
-    case SB_LINERIGHT:
-    case SB_PAGERIGHT:
-      next = value + 1;
-      break;
-    case SB_LEFT:
-      next = kVolumeMin;
-      break;
-    case SB_RIGHT:
-      next = kVolumeMax;
-      break;
-    case SB_THUMBTRACK:
-      // The label follows the thumb during the drag; the value is set when it is released.
-      ShowVolume(form, std::clamp(thumb, kVolumeMin, kVolumeMax));
-      return;
-    case SB_THUMBPOSITION:
-      next = thumb;
-      break;
-    case SB_ENDSCROLL:
-      // A drag that ended without a new value leaves the label on the value.
-      ApplyVolumeLabelRule(form);
-      return;
-    default:
-      return;
-  }
-  next = std::clamp(next, kVolumeMin, kVolumeMax);
-  if (next != value) SetScrollPos(bar, SB_CTL, next, TRUE);
-  ApplyVolumeLabelRule(form);
+  const VolumeBarState next = VolumeAfterScroll(value, VolumeScrollOf(code), thumb);
+  if (next.value != value) SetScrollPos(bar, SB_CTL, next.value, TRUE);
+  ShowVolume(form, next.shown);
 }
 
 void OnCommand(HWND form, int id, int code) {
   if (code != BN_CLICKED) return;
-  if (id == ControlId(L"chkDesktop")) {
+  if (id == ControlId(Form1Control::DesktopBox)) {
     ApplyVideoListRule(form);
-  } else if (id == ControlId(L"Command3")) {
-    ApplyDefaults(form);
+  } else if (id == ControlId(Form1Control::LoadDefaultsButton)) {
+    ShowRecord(form, DefaultRecord());
   } else if (id == IDOK) {
     OnOk(form);
   } else if (id == IDCANCEL) {
-    StateOf(form)->services.endProgram();
+    DestroyWindow(form);
   }
 }
 
 void PaintLines(HWND form) {
-  PAINTSTRUCT paint;
-  const HDC dc = BeginPaint(form, &paint);
+  const win::PaintDc paint(form);
+  const HDC dc = paint.get();
   const int dpi = StateOf(form)->dpi;
   // In table order: the dark line first, the light one over it.
   for (const LineLayout& line : kForm1Lines) {
@@ -200,7 +160,6 @@ void PaintLines(HWND form) {
     const RECT rect{px.left, px.top, px.right, px.bottom};
     FillRect(dc, &rect, GetSysColorBrush(line.systemColour));
   }
-  EndPaint(form, &paint);
 }
 
 LRESULT CALLBACK FormProc(HWND form, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -226,13 +185,6 @@ LRESULT CALLBACK FormProc(HWND form, UINT message, WPARAM wParam, LPARAM lParam)
         OnVolumeScroll(form, reinterpret_cast<HWND>(lParam), LOWORD(wParam), HIWORD(wParam));
       }
       return 0;
-    case WM_TIMER:
-      if (wParam == kTimer1Id) {
-        KillTimer(form, kTimer1Id);
-        StateOf(form)->services.endProgram();
-        return 0;
-      }
-      break;
     case WM_PAINT:
       PaintLines(form);
       return 0;
@@ -257,27 +209,24 @@ bool FocusCuesHidden(HWND control) {
 }
 
 void PaintPicture(HWND picture) {
-  PAINTSTRUCT paint;
-  const HDC dc = BeginPaint(picture, &paint);
+  const win::PaintDc paint(picture);
+  const HDC dc = paint.get();
   RECT inside;
   GetClientRect(picture, &inside);
   const auto bitmap = reinterpret_cast<HBITMAP>(GetWindowLongPtrW(picture, GWLP_USERDATA));
   BITMAP info{};
   if (bitmap && GetObjectW(bitmap, sizeof(info), &info)) {
-    const HDC source = CreateCompatibleDC(dc);
-    const HGDIOBJ old = SelectObject(source, bitmap);
+    const win::UniqueMemoryDc source(CreateCompatibleDC(dc));
+    const win::SelectedObject selected(source.get(), bitmap);
     // At 96 dpi the image fills the inside exactly; at other settings it is scaled to fill it.
     SetStretchBltMode(dc, HALFTONE);
     SetBrushOrgEx(dc, 0, 0, nullptr);
-    StretchBlt(dc, 0, 0, inside.right, inside.bottom, source, 0, 0, info.bmWidth, info.bmHeight,
-               SRCCOPY);
-    SelectObject(source, old);
-    DeleteDC(source);
+    StretchBlt(dc, 0, 0, inside.right, inside.bottom, source.get(), 0, 0, info.bmWidth,
+               info.bmHeight, SRCCOPY);
   } else {
     FillRect(dc, &inside, GetSysColorBrush(COLOR_BTNFACE));
   }
   if (GetFocus() == picture && !FocusCuesHidden(picture)) DrawFocusRect(dc, &inside);
-  EndPaint(picture, &paint);
 }
 
 LRESULT CALLBACK PictureProc(HWND picture, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -335,9 +284,8 @@ void RegisterClasses(HINSTANCE instance) {
 // ---- Building the window ----
 
 int ScreenDpi() {
-  const HDC screen = GetDC(nullptr);
-  const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
-  if (screen) ReleaseDC(nullptr, screen);
+  const win::WindowDc screen(nullptr);
+  const int dpi = screen ? GetDeviceCaps(screen.get(), LOGPIXELSY) : 0;
   return dpi > 0 ? dpi : kBaseDpi;
 }
 
@@ -372,7 +320,7 @@ bool TextsFit(HDC dc, int dpi) {
 // the fixed layout was made for. The message font can be larger (Segoe UI 9 pt) and would cut
 // the story short. Where the system's face is wider than the layout allows, the font steps down
 // a pixel at a time, at most a quarter, so that no text is cut.
-HFONT CreateDialogFont(int dpi) {
+win::UniqueFont CreateDialogFont(int dpi) {
   LOGFONTW font{};
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof(metrics);
@@ -389,20 +337,20 @@ HFONT CreateDialogFont(int dpi) {
   lstrcpynW(font.lfFaceName, L"MS Shell Dlg 2", LF_FACESIZE);
 
   const int designHeight = MulDiv(kDialogFontPoints, dpi, 72);
-  const HDC screen = GetDC(nullptr);
-  HFONT chosen = nullptr;
+  const win::WindowDc screen(nullptr);
+  win::UniqueFont chosen;
   for (int height = designHeight; height >= designHeight * 3 / 4; --height) {
     font.lfHeight = -height;
-    const HFONT candidate = CreateFontIndirectW(&font);
+    win::UniqueFont candidate(CreateFontIndirectW(&font));
     if (!candidate) continue;
-    const HGDIOBJ old = SelectObject(screen, candidate);
-    const bool fits = TextsFit(screen, dpi);
-    SelectObject(screen, old);
-    if (chosen) DeleteObject(chosen);
-    chosen = candidate;
+    bool fits = false;
+    {
+      const win::SelectedObject selected(screen.get(), candidate.get());
+      fits = TextsFit(screen.get(), dpi);
+    }
+    chosen = std::move(candidate);
     if (fits) break;
   }
-  ReleaseDC(nullptr, screen);
   return chosen;
 }
 
@@ -454,7 +402,7 @@ HWND CreateControl(HWND form, const ControlLayout& layout, const Form1State& sta
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(layout.id)),
       reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(form, GWLP_HINSTANCE)), nullptr);
   if (!control) return nullptr;
-  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
+  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(state.font.get()), FALSE);
 
   if (layout.kind == ControlKind::DropDownList) {
     for (std::wstring_view mode : kVideoModes) {
@@ -479,35 +427,33 @@ HWND CreateControl(HWND form, const ControlLayout& layout, const Form1State& sta
     info.nMax = kVolumeMax;
     SetScrollInfo(control, SB_CTL, &info, FALSE);
   } else if (layout.kind == ControlKind::Picture) {
-    SetWindowLongPtrW(control, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state.picture));
+    SetWindowLongPtrW(control, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state.picture.get()));
   }
   return control;
 }
 
 void CreateControls(HWND form, const Form1State& state) {
   // Creation order is the Tab order: the dialog manager follows the window order.
-  for (std::wstring_view name : kForm1TabOrder) {
-    if (const ControlLayout* layout = FindControl(name)) CreateControl(form, *layout, state);
-  }
+  for (Form1Control control : kForm1TabOrder) CreateControl(form, Layout(control), state);
   SendMessageW(form, DM_SETDEFID, IDOK, 0);
 }
 
 }  // namespace
 
-HWND CreateForm1(HINSTANCE instance, Form1Services services) {
+HWND CreateForm1(HINSTANCE instance, const SettingsRecord& record, SaveRecordFn save) {
   RegisterClasses(instance);
   auto state = std::make_unique<Form1State>();
-  state->services = std::move(services);
+  state->save = std::move(save);
   state->dpi = ScreenDpi();
   state->font = CreateDialogFont(state->dpi);
-  state->picture = static_cast<HBITMAP>(
-      LoadImageW(instance, MAKEINTRESOURCEW(IDB_CAPSULE), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-  state->bigIcon =
+  state->picture.reset(static_cast<HBITMAP>(LoadImageW(instance, MAKEINTRESOURCEW(IDB_CAPSULE),
+                                                       IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+  state->bigIcon.reset(
       static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_HALVORINE), IMAGE_ICON,
-                                    GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
-  state->smallIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_HALVORINE),
-                                                   IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                                   GetSystemMetrics(SM_CYSMICON), 0));
+                                    GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0)));
+  state->smallIcon.reset(static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_HALVORINE),
+                                                       IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                       GetSystemMetrics(SM_CYSMICON), 0)));
 
   RECT frame{0, 0, TwipsToPixels(kForm1ClientWidthTwips, state->dpi),
              TwipsToPixels(kForm1ClientHeightTwips, state->dpi)};
@@ -523,67 +469,68 @@ HWND CreateForm1(HINSTANCE instance, Form1Services services) {
   if (raw->attached) state.release();  // the window frees it when destroyed
   if (!form) return nullptr;
 
-  SendMessageW(form, WM_SETFONT, reinterpret_cast<WPARAM>(raw->font), FALSE);
-  SendMessageW(form, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(raw->bigIcon));
-  SendMessageW(form, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(raw->smallIcon));
+  SendMessageW(form, WM_SETFONT, reinterpret_cast<WPARAM>(raw->font.get()), FALSE);
+  SendMessageW(form, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(raw->bigIcon.get()));
+  SendMessageW(form, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(raw->smallIcon.get()));
   CreateControls(form, *raw);
-  WriteForm1Record(form, DesignRecord());
-
-  if (!LoadSettings(form)) {
-    DestroyWindow(form);
-    return nullptr;
-  }
-  ApplyVolumeLabelRule(form);
+  ShowRecord(form, record);
   return form;
 }
 
 void ShowForm1(HWND form) {
   ShowWindow(form, SW_SHOWNORMAL);
   SetForegroundWindow(form);
-  SendMessageW(form, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Control(form, L"Picture1")), TRUE);
+  SendMessageW(form, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Control(form, Form1Control::Picture)),
+               TRUE);
   UpdateWindow(form);
 }
 
 SettingsRecord ReadForm1Record(HWND form) {
   SettingsRecord record;
-  for (const FieldControl& field : kFieldControls) {
-    const HWND control = Control(form, field.control);
+  for (size_t i = 0; i < kSettingFields.size(); ++i) {
+    const SettingField& field = kSettingFields[i];
+    const HWND control = Control(form, kFieldControls[i]);
     int& value = record.*field.member;
-    if (field.control == L"cmbVideo") {
-      const LRESULT selected = SendMessageW(control, CB_GETCURSEL, 0, 0);
-      value = selected == CB_ERR ? kNoVideoMode : static_cast<int>(selected);
-    } else if (field.control == L"HS1") {
-      value = GetScrollPos(control, SB_CTL);
-    } else {
-      value = SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+    switch (field.kind) {
+      case FieldKind::VideoMode: {
+        const LRESULT selected = SendMessageW(control, CB_GETCURSEL, 0, 0);
+        value = selected == CB_ERR ? kNoVideoMode : static_cast<int>(selected);
+        break;
+      }
+      case FieldKind::Volume:
+        value = GetScrollPos(control, SB_CTL);
+        break;
+      case FieldKind::CheckBox:
+        value = SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+        break;
     }
   }
   return record;
 }
 
-std::wstring Form1RootDir(HWND form) {
-  const Form1State* state = StateOf(form);
-  return state ? state->rootDir : std::wstring();
-}
-
-void StartForm1Timer(HWND form, UINT intervalMs) { SetTimer(form, kTimer1Id, intervalMs, nullptr); }
-
-void RunForm1MessageLoop(HWND form) {
+std::optional<SettingsRecord> RunForm1(HWND form) {
+  std::optional<SettingsRecord> saved;
+  if (Form1State* state = StateOf(form)) state->saved = &saved;
   MSG message;
   while (IsWindow(form)) {
     const BOOL got = GetMessageW(&message, nullptr, 0, 0);
     if (got <= 0) {
       if (got == 0) PostQuitMessage(static_cast<int>(message.wParam));  // for an outer loop
-      return;
+      break;
     }
     if (!IsDialogMessageW(form, &message)) {
       TranslateMessage(&message);
       DispatchMessageW(&message);
     }
   }
+  if (IsWindow(form)) {
+    StateOf(form)->saved = nullptr;
+    DestroyWindow(form);
+  }
+  return saved;
 }
 
-HWND Form1Control(HWND form, std::wstring_view name) { return Control(form, name); }
+HWND Form1ControlWindow(HWND form, Form1Control control) { return Control(form, control); }
 
 int Form1Dpi(HWND form) {
   const Form1State* state = StateOf(form);

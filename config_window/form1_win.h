@@ -1,42 +1,33 @@
-// The configuration window Form1: the one window, whose controls hold the settings record.
+// The configuration window Form1: a view of the settings record that the user edits.
 #pragma once
 
 #include <windows.h>
 
 #include <functional>
-#include <string>
-#include <string_view>
+#include <optional>
 
+#include "config_window/form1_layout.h"
 #include "settings/settings_record.h"
 
 namespace halvorine {
 
-struct Form1Services {
-  ReadValue read;                    // registry reads (the settings key in the program)
-  WriteValue write;                  // registry writes
-  std::function<void()> endProgram;  // ends the process at once in the program
-};
+// Stores the record the user confirmed with OK; false when it could not be stored anywhere.
+using SaveRecordFn = std::function<bool(const SettingsRecord&)>;
 
-// Creates Form1 hidden and runs its load handling (LoadSettings and the volume label).
-// When the install root is missing it shows the message and calls endProgram; if that
-// returns (tests), the window is destroyed and nullptr is returned.
-HWND CreateForm1(HINSTANCE instance, Form1Services services);
+// Creates Form1 hidden, showing the record.
+HWND CreateForm1(HINSTANCE instance, const SettingsRecord& record, SaveRecordFn save);
 
 // Shows the window modeless, centred, with the focus on the picture.
 void ShowForm1(HWND form);
 
-// The settings as the controls hold them, and the install root.
+// The settings as the controls show them now.
 SettingsRecord ReadForm1Record(HWND form);
-std::wstring Form1RootDir(HWND form);
 
-// Starts Timer1; its first tick calls endProgram.
-void StartForm1Timer(HWND form, UINT intervalMs);
+// Runs the window's message loop, dialog keys included, until OK has saved, Cancel was pressed or
+// the window was closed; the window is gone afterwards. Returns the saved record, or nothing.
+std::optional<SettingsRecord> RunForm1(HWND form);
 
-// Runs the message loop until the window is destroyed. Handles dialog keys (Tab, Enter, Esc).
-void RunForm1MessageLoop(HWND form);
-
-// A control of the window by its name in the layout ("chkDesktop", "HS1", ...), or nullptr.
-HWND Form1Control(HWND form, std::wstring_view name);
+HWND Form1ControlWindow(HWND form, Form1Control control);
 
 // The dots per inch the window was laid out for.
 int Form1Dpi(HWND form);

@@ -1,68 +1,122 @@
-// The registry string store. Each call opens the key, does one read or write and closes it.
+// The registry store and the two settings keys.
 #include "settings/registry_store_win.h"
 
 #include <vector>
 
+#include "common/win_handles.h"
 #include "settings/registry_data.h"
 
 namespace halvorine {
 
 namespace {
-// The installer and the 32-bit module keep the key in the 32-bit view; the 64-bit module
-// must look there too.
-// https://learn.microsoft.com/windows/win32/winprog64/accessing-an-alternate-registry-view
-constexpr REGSAM kSharedView = KEY_WOW64_32KEY;
+
+WriteStatus StatusOf(LONG result) {
+  if (result == ERROR_SUCCESS) return WriteStatus::Stored;
+  return result == ERROR_ACCESS_DENIED ? WriteStatus::AccessDenied : WriteStatus::Failed;
+}
+
+win::UniqueKey OpenForReading(const RegistryKeyName& name) {
+  win::UniqueKey key;
+  RegOpenKeyExW(name.root, name.path, 0, KEY_QUERY_VALUE | name.view, key.put());
+  return key;
+}
+
+// Opens the key for writing values, creating it and any missing key above it.
+WriteStatus OpenForWriting(const RegistryKeyName& name, win::UniqueKey& key) {
+  return StatusOf(RegCreateKeyExW(name.root, name.path, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                  KEY_SET_VALUE | name.view, nullptr, key.put(), nullptr));
+}
+
+WriteStatus SaveToKey(const RegistryKeyName& name, const SettingsRecord& record) {
+  win::UniqueKey key;
+  const WriteStatus opened = OpenForWriting(name, key);
+  if (opened != WriteStatus::Stored) return opened;
+  return SaveRecord(record, [&key](std::wstring_view valueName, std::wstring_view text) {
+    return WriteRegString(key.get(), std::wstring(valueName), std::wstring(text));
+  });
+}
+
+// Removes the nine settings from the user's key; the key itself and anything else in it stay.
+void ClearUserSettings() {
+  win::UniqueKey key;
+  if (RegOpenKeyExW(kUserSettings.root, kUserSettings.path, 0, KEY_SET_VALUE | kUserSettings.view,
+                    key.put()) != ERROR_SUCCESS) {
+    return;
+  }
+  for (const SettingField& field : kSettingFields) {
+    RegDeleteValueW(key.get(), std::wstring(field.valueName).c_str());
+  }
+}
+
 }  // namespace
 
-std::wstring ReadRegString(HKEY root, const std::wstring& keyPath, const std::wstring& valueName) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(root, keyPath.c_str(), 0, KEY_QUERY_VALUE | kSharedView, &key) !=
+std::wstring ReadRegString(HKEY key, const std::wstring& valueName) {
+  if (key == nullptr) return {};
+  DWORD type = 0;
+  DWORD size = 0;
+  if (RegQueryValueExW(key, valueName.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+      type != REG_SZ) {
+    return {};
+  }
+  std::vector<BYTE> data(size);
+  DWORD capacity = size;
+  // A value that grew since the first query fails here and reads as empty.
+  if (RegQueryValueExW(key, valueName.c_str(), nullptr, &type, data.data(), &capacity) !=
       ERROR_SUCCESS) {
     return {};
   }
-  std::wstring text;
-  DWORD type = 0;
-  DWORD size = 0;
-  if (RegQueryValueExW(key, valueName.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
-      type == REG_SZ) {
-    std::vector<BYTE> data(size);
-    DWORD capacity = size;
-    // A value that grew since the first query fails here and reads as empty.
-    if (RegQueryValueExW(key, valueName.c_str(), nullptr, &type, data.data(), &capacity) ==
-        ERROR_SUCCESS) {
-      text = DecodeRegSz(type, data.data(), capacity);
-    }
-  }
-  RegCloseKey(key);
-  return text;
+  return DecodeRegSz(type, data.data(), capacity);
 }
 
-bool WriteRegString(HKEY root, const std::wstring& keyPath, const std::wstring& valueName,
-                    const std::wstring& data) {
-  HKEY key = nullptr;
-  if (RegCreateKeyExW(root, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                      KEY_SET_VALUE | kSharedView, nullptr, &key, nullptr) != ERROR_SUCCESS) {
-    return false;
-  }
+WriteStatus WriteRegString(HKEY key, const std::wstring& valueName, const std::wstring& data) {
   // The stored length counts the characters only, no terminator, as the settings have always been
   // stored.
-  const LONG result =
-      RegSetValueExW(key, valueName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
-                     static_cast<DWORD>(data.size() * sizeof(wchar_t)));
-  RegCloseKey(key);
-  return result == ERROR_SUCCESS;
+  return StatusOf(RegSetValueExW(key, valueName.c_str(), 0, REG_SZ,
+                                 reinterpret_cast<const BYTE*>(data.c_str()),
+                                 static_cast<DWORD>(data.size() * sizeof(wchar_t))));
 }
 
-ReadValue SettingsKeyReader() {
-  return [](std::wstring_view name) {
-    return ReadRegString(HKEY_LOCAL_MACHINE, kSettingsKey, std::wstring(name));
-  };
+std::wstring ReadRegString(HKEY root, const std::wstring& keyPath, const std::wstring& valueName) {
+  const win::UniqueKey key = OpenForReading({root, keyPath.c_str(), KEY_WOW64_32KEY});
+  return ReadRegString(key.get(), valueName);
 }
 
-WriteValue SettingsKeyWriter() {
-  return [](std::wstring_view name, std::wstring_view text) {
-    return WriteRegString(HKEY_LOCAL_MACHINE, kSettingsKey, std::wstring(name), std::wstring(text));
-  };
+WriteStatus WriteRegString(HKEY root, const std::wstring& keyPath, const std::wstring& valueName,
+                           const std::wstring& data) {
+  win::UniqueKey key;
+  const WriteStatus opened = OpenForWriting({root, keyPath.c_str(), KEY_WOW64_32KEY}, key);
+  if (opened != WriteStatus::Stored) return opened;
+  return WriteRegString(key.get(), valueName, data);
+}
+
+std::optional<LoadedSettings> LoadSettings() {
+  const win::UniqueKey machine = OpenForReading(kMachineSettings);
+  win::UniqueKey user;
+  bool userOpened = false;
+  LoadedSettings loaded;
+  const bool found = LoadLayeredRecord(
+      [&machine](std::wstring_view name) {
+        return ReadRegString(machine.get(), std::wstring(name));
+      },
+      [&user, &userOpened](std::wstring_view name) {
+        // Opened only once the install root is known to be there.
+        if (!userOpened) {
+          user = OpenForReading(kUserSettings);
+          userOpened = true;
+        }
+        return ReadRegString(user.get(), std::wstring(name));
+      },
+      loaded.rootDir, loaded.record);
+  if (!found) return std::nullopt;
+  return loaded;
+}
+
+SavedTo SaveSettings(const SettingsRecord& record) {
+  return SaveLayered({
+      [&record] { return SaveToKey(kMachineSettings, record); },
+      [&record] { return SaveToKey(kUserSettings, record); },
+      ClearUserSettings,
+  });
 }
 
 }  // namespace halvorine

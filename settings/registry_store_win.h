@@ -1,25 +1,53 @@
-// Reading and writing single string values of a registry key.
+// The registry: single string values of a key, and the settings record in its two keys.
 #pragma once
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "settings/settings_record.h"
 
 namespace halvorine {
 
+// The machine's key, written by the installer and shared by every user of the computer.
 inline constexpr wchar_t kSettingsKey[] = L"SOFTWARE\\Corvandel\\Halvorine Screensaver";
+// The user's own key under HKEY_CURRENT_USER, for users who may not write the machine's.
+inline constexpr wchar_t kUserSettingsKey[] = L"Software\\Corvandel\\Halvorine Screensaver";
 
-// The text of a REG_SZ value, cut at its first NUL; the empty text on every failure.
+struct RegistryKeyName {
+  HKEY root;
+  const wchar_t* path;
+  REGSAM view;  // which registry view of a 64-bit Windows holds it
+};
+// The installer and the 32-bit module keep the machine's key in the 32-bit view; the 64-bit module
+// looks there too. The user's key lies in a part of the registry that both views share.
+inline const RegistryKeyName kMachineSettings{HKEY_LOCAL_MACHINE, kSettingsKey, KEY_WOW64_32KEY};
+inline const RegistryKeyName kUserSettings{HKEY_CURRENT_USER, kUserSettingsKey, 0};
+
+// The text of a REG_SZ value of an open key, cut at its first NUL; the empty text on every
+// failure, a null key included.
+std::wstring ReadRegString(HKEY key, const std::wstring& valueName);
+// Stores the text as a REG_SZ value of an open key.
+WriteStatus WriteRegString(HKEY key, const std::wstring& valueName, const std::wstring& data);
+
+// The same, each opening the key (in the 32-bit view) for the one call; the write creates the key
+// when it is missing.
 std::wstring ReadRegString(HKEY root, const std::wstring& keyPath, const std::wstring& valueName);
+WriteStatus WriteRegString(HKEY root, const std::wstring& keyPath, const std::wstring& valueName,
+                           const std::wstring& data);
 
-// Stores the text as a REG_SZ value, creating the key when missing. True when stored.
-bool WriteRegString(HKEY root, const std::wstring& keyPath, const std::wstring& valueName,
-                    const std::wstring& data);
+struct LoadedSettings {
+  std::wstring rootDir;
+  SettingsRecord record;
+};
 
-// The settings key under HKEY_LOCAL_MACHINE, in the 32-bit view both builds share.
-ReadValue SettingsKeyReader();
-WriteValue SettingsKeyWriter();
+// The install root from the machine's key and the record, the user's own values over the
+// machine's; nothing when the install root is missing. Opens each key once.
+std::optional<LoadedSettings> LoadSettings();
+
+// Saves the record to the machine's key, or to the user's own key when the machine's refuses
+// access; opens each key once.
+SavedTo SaveSettings(const SettingsRecord& record);
 
 }  // namespace halvorine

@@ -87,22 +87,50 @@ std::wstring StoredText(const SettingField& field, const SettingsRecord& record)
 }
 
 bool LoadRecord(const ReadValue& read, std::wstring& rootDir, SettingsRecord& record) {
+  return LoadLayeredRecord(read, nullptr, rootDir, record);
+}
+
+bool LoadLayeredRecord(const ReadValue& machine, const ReadValue& user, std::wstring& rootDir,
+                       SettingsRecord& record) {
   record.videoIndex = 0;  // "640x480" stays when no stored mode matches
-  rootDir = read(kRootValueName);
+  // The install folder belongs to the installer: a root in the user's key is never used.
+  rootDir = machine(kRootValueName);
   if (rootDir.empty()) return false;
   for (const SettingField& field : kSettingFields) {
-    ApplyStoredText(field, read(field.valueName), record);
+    std::wstring text = user ? user(field.valueName) : std::wstring();
+    if (text.empty()) text = machine(field.valueName);
+    ApplyStoredText(field, text, record);
   }
   return true;
 }
 
-bool SaveRecord(const SettingsRecord& record, const WriteValue& write) {
-  bool allStored = true;
+WriteStatus SaveRecord(const SettingsRecord& record, const WriteValue& write) {
+  WriteStatus outcome = WriteStatus::Stored;
   for (const SettingField& field : kSettingFields) {
     // Every value is written even after a failure, so one refused value loses no others.
-    allStored = write(field.valueName, StoredText(field, record)) && allStored;
+    const WriteStatus status = write(field.valueName, StoredText(field, record));
+    // A refusal for lack of rights outweighs any other failure.
+    if (status == WriteStatus::AccessDenied) {
+      outcome = status;
+    } else if (status == WriteStatus::Failed && outcome == WriteStatus::Stored) {
+      outcome = status;
+    }
   }
-  return allStored;
+  return outcome;
+}
+
+SavedTo SaveLayered(const SaveLayers& layers) {
+  const WriteStatus machine = layers.saveMachine();
+  if (machine == WriteStatus::Stored) {
+    layers.clearUser();
+    return SavedTo::Machine;
+  }
+  // Only a refusal for lack of rights moves the settings to the user: any other failure is a
+  // fault of the machine's key that the user must hear about.
+  if (machine == WriteStatus::AccessDenied && layers.saveUser() == WriteStatus::Stored) {
+    return SavedTo::User;
+  }
+  return SavedTo::Nowhere;
 }
 
 }  // namespace halvorine

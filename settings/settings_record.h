@@ -68,13 +68,37 @@ std::wstring StoredText(const SettingField& field, const SettingsRecord& record)
 // Numbers are rounded down and kept within the bar's range; other text gives the maximum.
 int VolumeFromText(std::wstring_view text, int current);
 
+// What became of a write to the registry. A refusal for lack of rights is told apart from other
+// failures: it is what sends the settings to the user's own key.
+enum class WriteStatus { Stored, AccessDenied, Failed };
+
 using ReadValue = std::function<std::wstring(std::wstring_view valueName)>;
-using WriteValue = std::function<bool(std::wstring_view valueName, std::wstring_view text)>;
+using WriteValue = std::function<WriteStatus(std::wstring_view valueName, std::wstring_view text)>;
 
 // Reads the install root, then the nine settings, in the stored order.
 // Returns false, with nothing read after it, when the install root is empty.
 bool LoadRecord(const ReadValue& read, std::wstring& rootDir, SettingsRecord& record);
-// Writes the nine settings in the stored order; true only when every write was stored.
-bool SaveRecord(const SettingsRecord& record, const WriteValue& write);
+
+// The same with two layers: the install root comes from the machine's key alone; each setting
+// comes from the user's key when it holds a text there, otherwise from the machine's key.
+bool LoadLayeredRecord(const ReadValue& machine, const ReadValue& user, std::wstring& rootDir,
+                       SettingsRecord& record);
+
+// Writes the nine settings in the stored order. Stored only when every write was stored;
+// AccessDenied when any write was refused for lack of rights.
+WriteStatus SaveRecord(const SettingsRecord& record, const WriteValue& write);
+
+// Where a save ended up.
+enum class SavedTo { Machine, User, Nowhere };
+
+// Saves to the machine's key; when that is refused for lack of rights, to the user's own key.
+// After a save to the machine's key the user's own values are cleared, so that what was saved
+// last is what the user sees.
+struct SaveLayers {
+  std::function<WriteStatus()> saveMachine;
+  std::function<WriteStatus()> saveUser;
+  std::function<void()> clearUser;
+};
+SavedTo SaveLayered(const SaveLayers& layers);
 
 }  // namespace halvorine

@@ -1,6 +1,8 @@
 // Building the engine's command line.
 #include "startup/engine_command.h"
 
+#include "common/app_texts.h"
+
 namespace halvorine {
 
 std::wstring EnginePath(std::wstring_view rootDir) {
@@ -8,6 +10,22 @@ std::wstring EnginePath(std::wstring_view rootDir) {
   path += L'\\';
   path += kEngineFileName;
   return path;
+}
+
+std::wstring EngineStartFailureText(std::wstring_view enginePath, std::wstring_view reason) {
+  // System messages end with a line break that would leave a gap under the text.
+  while (!reason.empty() &&
+         (reason.back() == L'\r' || reason.back() == L'\n' || reason.back() == L' ')) {
+    reason.remove_suffix(1);
+  }
+  std::wstring text = kEngineStartFailedText;
+  text += L"\r\n\r\n";
+  text += enginePath;
+  if (!reason.empty()) {
+    text += L"\r\n\r\n";
+    text += reason;
+  }
+  return text;
 }
 
 std::wstring BuildEngineCommand(std::wstring_view rootDir, const SettingsRecord& record,

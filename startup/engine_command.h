@@ -18,6 +18,10 @@ struct ScreenSize {
 // The engine executable under the install root, exactly as started.
 std::wstring EnginePath(std::wstring_view rootDir);
 
+// The report of an engine that exists but could not be started: what failed, the engine's path
+// and the system's reason, each on its own paragraph.
+std::wstring EngineStartFailureText(std::wstring_view enginePath, std::wstring_view reason);
+
 // "<root>\Ulvo.exe" quoted, " /s", the video mode, "-", six flag digits and the volume.
 // The screen is only consulted when the desktop's own size is chosen.
 std::wstring BuildEngineCommand(std::wstring_view rootDir, const SettingsRecord& record,

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "common/app_texts.h"
+#include "common/win_handles.h"
+#include "startup/engine_command.h"
 
 namespace halvorine {
 
@@ -32,35 +34,57 @@ void WaitPumpingMessages(HANDLE process) {
   }
 }
 
+// The system's own text for an error code, in the user's language.
+std::wstring SystemMessage(DWORD error) {
+  wchar_t* buffer = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::wstring text = length > 0 && buffer ? std::wstring(buffer, length)
+                                           : L"Error " + std::to_wstring(error) + L".";
+  if (buffer) LocalFree(buffer);
+  return text;
+}
+
 }  // namespace
 
-LaunchOutcome StartAndWait(const std::wstring& appPath, const std::wstring& commandLine,
-                           int windowStyle) {
+LaunchResult StartAndWait(const std::wstring& appPath, const std::wstring& commandLine,
+                          int windowStyle) {
+  // A program's path must fit MAX_PATH to be started; say so rather than let the start fail in a
+  // way that reads like a missing file.
+  if (appPath.size() >= MAX_PATH) return {LaunchOutcome::StartFailed, ERROR_FILENAME_EXCED_RANGE};
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = static_cast<WORD>(windowStyle);
-  PROCESS_INFORMATION process = {};
+  PROCESS_INFORMATION info = {};
   // CreateProcess may write into the command line buffer.
   std::vector<wchar_t> mutableCommand(commandLine.begin(), commandLine.end());
   mutableCommand.push_back(L'\0');
   // The application name pins the executable: no quote in the install root can redirect the start.
   if (!CreateProcessW(appPath.c_str(), mutableCommand.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      nullptr, &startup, &process)) {
+                      nullptr, &startup, &info)) {
     const DWORD error = GetLastError();
-    return (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-               ? LaunchOutcome::EngineMissing
-               : LaunchOutcome::StartFailed;
+    const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    return {missing ? LaunchOutcome::EngineMissing : LaunchOutcome::StartFailed, error};
   }
-  CloseHandle(process.hThread);
-  WaitPumpingMessages(process.hProcess);
-  CloseHandle(process.hProcess);
-  return LaunchOutcome::Exited;
+  const win::ProcessHandles engine = win::ProcessHandles::Adopt(info);
+  WaitPumpingMessages(engine.process.get());
+  return {LaunchOutcome::Exited};
 }
 
 void LaunchAndWait(const std::wstring& appPath, const std::wstring& commandLine, int windowStyle) {
-  if (StartAndWait(appPath, commandLine, windowStyle) == LaunchOutcome::EngineMissing) {
-    MessageBoxW(nullptr, kEngineMissingText, kAppTitle, MB_OK | MB_ICONEXCLAMATION);
+  const LaunchResult result = StartAndWait(appPath, commandLine, windowStyle);
+  switch (result.outcome) {
+    case LaunchOutcome::Exited:
+      break;
+    case LaunchOutcome::EngineMissing:
+      MessageBoxW(nullptr, kEngineMissingText, kAppTitle, MB_OK | MB_ICONEXCLAMATION);
+      break;
+    case LaunchOutcome::StartFailed:
+      MessageBoxW(nullptr, EngineStartFailureText(appPath, SystemMessage(result.error)).c_str(),
+                  kAppTitle, MB_OK | MB_ICONEXCLAMATION);
+      break;
   }
 }
 

@@ -9,12 +9,19 @@ namespace halvorine {
 
 enum class LaunchOutcome { Exited, EngineMissing, StartFailed };
 
+struct LaunchResult {
+  LaunchOutcome outcome;
+  DWORD error = ERROR_SUCCESS;  // the system's error code when the start failed
+};
+
 // Starts exactly `appPath` with `commandLine` and the show state, then waits for the process
 // to end while dispatching this thread's window messages. Costs no processor time while waiting.
-LaunchOutcome StartAndWait(const std::wstring& appPath, const std::wstring& commandLine,
-                           int windowStyle);
+LaunchResult StartAndWait(const std::wstring& appPath, const std::wstring& commandLine,
+                          int windowStyle);
 
-// Runs the engine; a missing engine executable is reported to the user with one message box.
+// Runs the engine. A missing engine is reported with "Error!"; any other failure to start it with
+// the engine's path and the system's reason. Returns once the engine has ended or the report has
+// been dismissed.
 void LaunchAndWait(const std::wstring& appPath, const std::wstring& commandLine, int windowStyle);
 
 }  // namespace halvorine

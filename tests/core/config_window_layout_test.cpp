@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "common/app_texts.h"
 #include "config_window/form1_layout.h"
 #include "config_window/form1_rules.h"
-#include "common/app_texts.h"
 
 namespace halvorine {
 namespace {
@@ -33,27 +33,27 @@ TEST(TwipsToPixels, RoundsToNearestPixel) {
 // Client pixels at 96 dpi, worked out by hand from the twips (15 per pixel), group boxes added.
 TEST(Form1Layout, ControlsAt96DpiSitOnTheirPixels) {
   struct Case {
-    const wchar_t* name;
+    Form1Control control;
     int left, top, width, height;
   };
+  using enum Form1Control;
   const Case cases[] = {
-      {L"Frame1", 8, 8, 289, 129},        {L"Label1", 24, 32, 257, 97},
-      {L"Picture1", 304, 16, 157, 119},   {L"Frame2", 8, 144, 145, 73},
-      {L"cmbVideo", 16, 160, 129, 21},    {L"chkDesktop", 16, 192, 121, 17},
-      {L"Frame3", 160, 144, 297, 73},     {L"chkSFX", 168, 168, 97, 17},
-      {L"chkComments", 264, 168, 81, 17}, {L"chkBlur", 368, 168, 81, 17},
-      {L"chkFPS", 168, 192, 97, 17},      {L"chkLowCPU", 264, 192, 97, 17},
-      {L"chkAA", 368, 192, 81, 17},       {L"Frame4", 8, 224, 449, 41},
-      {L"lblVolume", 16, 240, 137, 17},   {L"HS1", 160, 240, 281, 17},
-      {L"Label2", 8, 272, 449, 33},       {L"Command3", 8, 352, 113, 25},
-      {L"Command4", 200, 352, 121, 25},   {L"Command5", 336, 352, 121, 25},
+      {StoryFrame, 8, 8, 289, 129},       {StoryLabel, 24, 32, 257, 97},
+      {Picture, 304, 16, 157, 119},       {VideoFrame, 8, 144, 145, 73},
+      {VideoList, 16, 160, 129, 21},      {DesktopBox, 16, 192, 121, 17},
+      {SettingsFrame, 160, 144, 297, 73}, {SoundsBox, 168, 168, 97, 17},
+      {CommentsBox, 264, 168, 81, 17},    {BlurBox, 368, 168, 81, 17},
+      {FpsBox, 168, 192, 97, 17},         {LowCpuBox, 264, 192, 97, 17},
+      {AntialiasBox, 368, 192, 81, 17},   {SoundFrame, 8, 224, 449, 41},
+      {VolumeLabel, 16, 240, 137, 17},    {VolumeBar, 160, 240, 281, 17},
+      {NoticeLabel, 8, 272, 449, 33},     {LoadDefaultsButton, 8, 352, 113, 25},
+      {OkButton, 200, 352, 121, 25},      {CancelButton, 336, 352, 121, 25},
   };
   ASSERT_EQ(std::size(cases), kForm1Controls.size());
   for (const Case& c : cases) {
-    SCOPED_TRACE(Narrow(c.name));
-    const ControlLayout* control = FindControl(c.name);
-    ASSERT_NE(control, nullptr);
-    EXPECT_EQ(ControlPixelRect(*control, 96),
+    const ControlLayout& control = Layout(c.control);
+    SCOPED_TRACE(Narrow(control.name));
+    EXPECT_EQ(ControlPixelRect(control, 96),
               (PixelRect{c.left, c.top, c.left + c.width, c.top + c.height}));
   }
 }
@@ -72,11 +72,10 @@ TEST(Form1Layout, EverythingFitsTheClientAreaAtAnyDpi) {
       EXPECT_LE(rect.bottom, height);
       EXPECT_LT(rect.left, rect.right);
       EXPECT_LT(rect.top, rect.bottom);
-      if (!control.container.empty()) {
-        const ControlLayout* frame = FindControl(control.container);
-        ASSERT_NE(frame, nullptr);
-        EXPECT_EQ(frame->kind, ControlKind::Frame);
-        const PixelRect outer = ControlPixelRect(*frame, dpi);
+      if (control.container) {
+        const ControlLayout& frame = Layout(*control.container);
+        EXPECT_EQ(frame.kind, ControlKind::Frame);
+        const PixelRect outer = ControlPixelRect(frame, dpi);
         EXPECT_GT(rect.left, outer.left);
         EXPECT_GT(rect.top, outer.top);
         EXPECT_LT(rect.right, outer.right);
@@ -93,7 +92,7 @@ TEST(Form1Layout, EverythingFitsTheClientAreaAtAnyDpi) {
 }
 
 TEST(Form1Layout, PictureInsideFitsTheIllustrationAt96Dpi) {
-  const PixelRect box = ControlPixelRect(*FindControl(L"Picture1"), 96);
+  const PixelRect box = ControlPixelRect(Layout(Form1Control::Picture), 96);
   constexpr int kBorder = 2;  // sunken client edge on each side
   EXPECT_EQ(box.right - box.left - 2 * kBorder, 153);
   EXPECT_EQ(box.bottom - box.top - 2 * kBorder, 115);
@@ -118,19 +117,27 @@ TEST(Form1Layout, SeparatorKeepsOneDarkAndOneLightBandWhenScaled) {
   }
 }
 
+TEST(Form1Layout, TableIsIndexedByTheControls) {
+  for (size_t i = 0; i < kForm1Controls.size(); ++i) {
+    EXPECT_EQ(static_cast<size_t>(kForm1Controls[i].control), i) << Narrow(kForm1Controls[i].name);
+  }
+}
+
 TEST(Form1Layout, TabOrderListsEveryControlOnce) {
-  std::set<std::wstring_view> inTable;
-  for (const ControlLayout& control : kForm1Controls) inTable.insert(control.name);
-  const std::set<std::wstring_view> inOrder(kForm1TabOrder.begin(), kForm1TabOrder.end());
+  std::set<Form1Control> inTable;
+  for (const ControlLayout& control : kForm1Controls) inTable.insert(control.control);
+  const std::set<Form1Control> inOrder(kForm1TabOrder.begin(), kForm1TabOrder.end());
   EXPECT_EQ(inOrder.size(), kForm1TabOrder.size());
   EXPECT_EQ(inOrder, inTable);
 }
 
 TEST(Form1Layout, FocusableControlsFollowTheFocusOrder) {
   std::vector<std::wstring_view> focusable;
-  for (std::wstring_view name : kForm1TabOrder) {
-    const ControlKind kind = FindControl(name)->kind;
-    if (kind != ControlKind::Frame && kind != ControlKind::Label) focusable.push_back(name);
+  for (Form1Control control : kForm1TabOrder) {
+    const ControlLayout& layout = Layout(control);
+    if (layout.kind != ControlKind::Frame && layout.kind != ControlKind::Label) {
+      focusable.push_back(layout.name);
+    }
   }
   const std::vector<std::wstring_view> expected = {
       L"Picture1",    L"cmbVideo", L"chkDesktop", L"chkSFX",   L"chkFPS",
@@ -146,9 +153,9 @@ TEST(Form1Layout, IdsAreDistinctAndOkAndCancelAreTheDialogOnes) {
     EXPECT_TRUE(ids.insert(control.id).second);
     EXPECT_GT(control.id, 0);
   }
-  EXPECT_EQ(FindControl(L"Command4")->id, kIdOk);
-  EXPECT_EQ(FindControl(L"Command5")->id, kIdCancel);
-  EXPECT_NE(FindControl(L"Command4")->flags & kFlagDefaultButton, 0u);
+  EXPECT_EQ(Layout(Form1Control::OkButton).id, kIdOk);
+  EXPECT_EQ(Layout(Form1Control::CancelButton).id, kIdCancel);
+  EXPECT_NE(Layout(Form1Control::OkButton).flags & kFlagDefaultButton, 0u);
 }
 
 TEST(Form1Texts, StoryIsSevenPiecesJoinedByDoubleQuotes) {
@@ -166,11 +173,11 @@ TEST(Form1Texts, StoryIsSevenPiecesJoinedByDoubleQuotes) {
     if (!joined.empty()) joined += L'"';
     joined += piece;
   }
-  EXPECT_EQ(FindControl(L"Label1")->text, joined);
+  EXPECT_EQ(Layout(Form1Control::StoryLabel).text, joined);
 }
 
 TEST(Form1Texts, NoticeHasTheProductNameOnItsFirstLine) {
-  const std::wstring_view notice = FindControl(L"Label2")->text;
+  const std::wstring_view notice = Layout(Form1Control::NoticeLabel).text;
   const size_t lineEnd = notice.find(L"\r\n");
   ASSERT_NE(lineEnd, std::wstring_view::npos);
   EXPECT_EQ(notice.substr(0, lineEnd), L"Halvorine Screensaver");
@@ -192,6 +199,31 @@ TEST(Form1Rules, VolumeLabelShowsTenTimesTheValue) {
 TEST(Form1Rules, VideoListIsOffOnlyWhileTheDesktopBoxIsChecked) {
   EXPECT_TRUE(VideoListEnabled(0));
   EXPECT_FALSE(VideoListEnabled(1));
+}
+
+TEST(Form1Rules, VolumeBarStepsByOneAndStaysInRange) {
+  using enum VolumeScroll;
+  struct Case {
+    int value;
+    VolumeScroll action;
+    int thumb;
+    VolumeBarState after;
+  };
+  const Case cases[] = {
+      {5, LineLeft, 0, {4, 4}},    {5, LineRight, 0, {6, 6}},     {5, PageLeft, 0, {4, 4}},
+      {5, PageRight, 0, {6, 6}},   {0, LineLeft, 0, {0, 0}},      {10, LineRight, 0, {10, 10}},
+      {0, PageLeft, 0, {0, 0}},    {10, PageRight, 0, {10, 10}},  {7, ToMinimum, 0, {0, 0}},
+      {3, ToMaximum, 0, {10, 10}}, {8, ThumbTrack, 2, {8, 2}},    {8, ThumbTrack, 14, {8, 10}},
+      {8, ThumbTrack, -3, {8, 0}}, {8, ThumbPosition, 2, {2, 2}}, {8, ThumbPosition, 11, {10, 10}},
+      {4, EndScroll, 9, {4, 4}},   {4, Other, 9, {4, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "value " << c.value << ", action "
+                                    << static_cast<int>(c.action) << ", thumb " << c.thumb);
+    const VolumeBarState after = VolumeAfterScroll(c.value, c.action, c.thumb);
+    EXPECT_EQ(after.value, c.after.value);
+    EXPECT_EQ(after.shown, c.after.shown);
+  }
 }
 
 }  // namespace

@@ -107,5 +107,25 @@ TEST(EnginePath, AppendsABackslashAndTheFileName) {
   EXPECT_EQ(EnginePath(L"C:\\Sa\"ver"), L"C:\\Sa\"ver\\Ulvo.exe");
 }
 
+TEST(EngineStartFailureText, NamesTheEngineAndTheReason) {
+  struct Case {
+    const wchar_t* reason;
+    const wchar_t* expected;
+  };
+  const Case cases[] = {
+      {L"Access denied.\r\n",
+       L"The screensaver engine could not be started.\r\n\r\nC:\\Saver\\Ulvo.exe\r\n\r\n"
+       L"Access denied."},
+      {L"Bad EXE format.",
+       L"The screensaver engine could not be started.\r\n\r\nC:\\Saver\\Ulvo.exe"
+       L"\r\n\r\nBad EXE format."},
+      {L"", L"The screensaver engine could not be started.\r\n\r\nC:\\Saver\\Ulvo.exe"},
+      {L"\r\n", L"The screensaver engine could not be started.\r\n\r\nC:\\Saver\\Ulvo.exe"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(EngineStartFailureText(L"C:\\Saver\\Ulvo.exe", c.reason), c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace halvorine

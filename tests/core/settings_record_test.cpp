@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "settings/registry_data.h"
 
 namespace halvorine {
 namespace {
@@ -133,6 +136,7 @@ struct FakeKey {
   std::vector<std::wstring> reads;
   std::vector<std::pair<std::wstring, std::wstring>> writes;
   std::wstring refuse;
+  WriteStatus refusal = WriteStatus::Failed;
 
   ReadValue Reader() {
     return [this](std::wstring_view name) {
@@ -144,9 +148,9 @@ struct FakeKey {
   WriteValue Writer() {
     return [this](std::wstring_view name, std::wstring_view text) {
       writes.emplace_back(name, text);
-      if (name == refuse) return false;
+      if (name == refuse) return refusal;
       values[std::wstring(name)] = text;
-      return true;
+      return WriteStatus::Stored;
     };
   }
 };
@@ -198,7 +202,7 @@ TEST(SaveRecord, WritesTheNineValuesInOrderWithoutRoot) {
   record.useDesktop = 1;
   record.volume = 7;
   record.antialias = 1;
-  ASSERT_TRUE(SaveRecord(record, key.Writer()));
+  ASSERT_EQ(SaveRecord(record, key.Writer()), WriteStatus::Stored);
   const std::vector<std::pair<std::wstring, std::wstring>> expected = {
       {L"UseDesktopSettings", L"1"},
       {L"VideoMode", L"800x600"},
@@ -213,11 +217,26 @@ TEST(SaveRecord, WritesTheNineValuesInOrderWithoutRoot) {
 }
 
 TEST(SaveRecord, OneRefusedValueFailsTheSaveButTheOthersAreStillWritten) {
-  FakeKey key;
-  key.refuse = L"Blur";
-  EXPECT_FALSE(SaveRecord(DefaultRecord(), key.Writer()));
-  EXPECT_EQ(key.writes.size(), kSettingFields.size());
-  EXPECT_EQ(key.values.count(L"Antialias"), 1u);
+  for (WriteStatus refusal : {WriteStatus::Failed, WriteStatus::AccessDenied}) {
+    FakeKey key;
+    key.refuse = L"Blur";
+    key.refusal = refusal;
+    EXPECT_EQ(SaveRecord(DefaultRecord(), key.Writer()), refusal);
+    EXPECT_EQ(key.writes.size(), kSettingFields.size());
+    EXPECT_EQ(key.values.count(L"Antialias"), 1u);
+  }
+}
+
+TEST(SaveRecord, AccessDeniedOutweighsOtherFailures) {
+  // One value fails for another reason, a later one for lack of rights.
+  int call = 0;
+  const WriteValue write = [&call](std::wstring_view, std::wstring_view) {
+    ++call;
+    if (call == 2) return WriteStatus::Failed;
+    if (call == 5) return WriteStatus::AccessDenied;
+    return WriteStatus::Stored;
+  };
+  EXPECT_EQ(SaveRecord(DefaultRecord(), write), WriteStatus::AccessDenied);
 }
 
 TEST(SaveRecord, EveryRecordSurvivesSaveAndLoad) {
@@ -236,13 +255,143 @@ TEST(SaveRecord, EveryRecordSurvivesSaveAndLoad) {
         saved.volume = volume;
         FakeKey key;
         key.values[L"Root"] = L"C:\\Saver";
-        ASSERT_TRUE(SaveRecord(saved, key.Writer()));
+        ASSERT_EQ(SaveRecord(saved, key.Writer()), WriteStatus::Stored);
         SettingsRecord loaded = DesignRecord();
         std::wstring root;
         ASSERT_TRUE(LoadRecord(key.Reader(), root, loaded));
         ASSERT_EQ(loaded, saved) << "bits " << bits << " video " << video << " volume " << volume;
       }
     }
+  }
+}
+
+// A registry value as the store sees it: its type and raw bytes, or nothing at all.
+struct StoredValue {
+  enum { Missing, Text, EmptyText, OtherType } kind;
+  std::wstring text;
+};
+
+// Reads a key of such values the way the registry store decodes them.
+ReadValue RawReader(const std::map<std::wstring, StoredValue, std::less<>>& values,
+                    std::vector<std::wstring>& reads) {
+  return [&values, &reads](std::wstring_view name) {
+    reads.emplace_back(name);
+    const auto found = values.find(name);
+    if (found == values.end() || found->second.kind == StoredValue::Missing) return std::wstring();
+    const StoredValue& value = found->second;
+    const std::uint32_t type =
+        value.kind == StoredValue::OtherType ? 2 /* REG_EXPAND_SZ */ : kRegSz;
+    const std::wstring text = value.kind == StoredValue::EmptyText ? L"" : value.text;
+    std::vector<std::uint8_t> bytes;
+    for (wchar_t c : text + L'\0') {
+      bytes.push_back(static_cast<std::uint8_t>(c & 0xFF));
+      bytes.push_back(static_cast<std::uint8_t>(c >> 8));
+    }
+    return DecodeRegSz(type, bytes.data(), bytes.size());
+  };
+}
+
+TEST(LoadLayeredRecord, TheUsersTextWinsOverTheMachines) {
+  using K = decltype(StoredValue::kind);
+  constexpr K kMissing = StoredValue::Missing, kText = StoredValue::Text,
+              kEmpty = StoredValue::EmptyText, kOther = StoredValue::OtherType;
+  // The user's volume text is "3", the machine's "7"; the bar's design value is 10.
+  struct Case {
+    K user;
+    K machine;
+    int volume;
+  };
+  const Case cases[] = {
+      {kText, kText, 3},    {kText, kEmpty, 3},       {kText, kOther, 3},   {kText, kMissing, 3},
+      {kEmpty, kText, 7},   {kOther, kText, 7},       {kMissing, kText, 7}, {kEmpty, kEmpty, 10},
+      {kOther, kOther, 10}, {kMissing, kMissing, 10}, {kEmpty, kOther, 10}, {kOther, kMissing, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "user " << c.user << ", machine " << c.machine);
+    const std::map<std::wstring, StoredValue, std::less<>> machine = {
+        {L"Root", {StoredValue::Text, L"C:\\Saver"}}, {L"Volume", {c.machine, L"7"}}};
+    const std::map<std::wstring, StoredValue, std::less<>> user = {{L"Volume", {c.user, L"3"}}};
+    std::vector<std::wstring> machineReads;
+    std::vector<std::wstring> userReads;
+    SettingsRecord record = DesignRecord();
+    std::wstring root;
+    ASSERT_TRUE(LoadLayeredRecord(RawReader(machine, machineReads), RawReader(user, userReads),
+                                  root, record));
+    EXPECT_EQ(record.volume, c.volume);
+  }
+}
+
+TEST(LoadLayeredRecord, TheInstallRootComesFromTheMachineAlone) {
+  struct Case {
+    const char* name;
+    StoredValue machineRoot;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"machine root", {StoredValue::Text, L"C:\\Saver"}, true},
+      {"no machine root", {StoredValue::Missing, L""}, false},
+      {"empty machine root", {StoredValue::EmptyText, L""}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::map<std::wstring, StoredValue, std::less<>> machine = {{L"Root", c.machineRoot}};
+    const std::map<std::wstring, StoredValue, std::less<>> user = {
+        {L"Root", {StoredValue::Text, L"D:\\Elsewhere"}}, {L"SFX", {StoredValue::Text, L"0"}}};
+    std::vector<std::wstring> machineReads;
+    std::vector<std::wstring> userReads;
+    SettingsRecord record = DesignRecord();
+    std::wstring root;
+    EXPECT_EQ(LoadLayeredRecord(RawReader(machine, machineReads), RawReader(user, userReads), root,
+                                record),
+              c.loads);
+    if (c.loads) {
+      EXPECT_EQ(root, L"C:\\Saver");
+      EXPECT_EQ(record.sfx, 0);
+      // The user's key is asked for the nine settings, never for a root.
+      EXPECT_EQ(userReads.size(), kSettingFields.size());
+    } else {
+      EXPECT_EQ(root, L"");
+      EXPECT_TRUE(userReads.empty()) << "nothing is read after a missing root";
+      EXPECT_EQ(machineReads, std::vector<std::wstring>{L"Root"});
+      EXPECT_EQ(record.sfx, 1);
+    }
+    EXPECT_EQ(std::count(userReads.begin(), userReads.end(), L"Root"), 0);
+  }
+}
+
+TEST(SaveLayered, TheUsersKeyTakesTheSettingsOnlyWhenTheMachineRefusesAccess) {
+  using W = WriteStatus;
+  struct Case {
+    W machine;
+    W user;
+    SavedTo savedTo;
+    bool userTried;
+    bool userCleared;
+  };
+  const Case cases[] = {
+      {W::Stored, W::Stored, SavedTo::Machine, false, true},
+      {W::Stored, W::AccessDenied, SavedTo::Machine, false, true},
+      {W::AccessDenied, W::Stored, SavedTo::User, true, false},
+      {W::AccessDenied, W::AccessDenied, SavedTo::Nowhere, true, false},
+      {W::AccessDenied, W::Failed, SavedTo::Nowhere, true, false},
+      {W::Failed, W::Stored, SavedTo::Nowhere, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "machine " << static_cast<int>(c.machine) << ", user "
+                                    << static_cast<int>(c.user));
+    bool userTried = false;
+    bool userCleared = false;
+    const SavedTo savedTo = SaveLayered({
+        [&] { return c.machine; },
+        [&] {
+          userTried = true;
+          return c.user;
+        },
+        [&] { userCleared = true; },
+    });
+    EXPECT_EQ(savedTo, c.savedTo);
+    EXPECT_EQ(userTried, c.userTried);
+    EXPECT_EQ(userCleared, c.userCleared);
   }
 }
 

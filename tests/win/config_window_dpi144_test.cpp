@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "common/win_handles.h"
 #include "config_window/form1_win.h"
 #include "tests/win/config_window_support.h"
 #include "tests/win/test_support_win.h"
@@ -19,7 +20,7 @@ class Form1At144Dpi : public testing::Test {
  protected:
   void SetUp() override {
     settings_.values[L"Root"] = L"C:\\Saver";
-    form_ = CreateForm1(GetModuleHandleW(nullptr), settings_.Services());
+    form_ = CreateForm1(GetModuleHandleW(nullptr), *settings_.Load(), settings_.Saver());
     ASSERT_NE(form_, nullptr);
     ASSERT_EQ(Form1Dpi(form_), kDpi) << "the session must run at 144 dpi";
   }
@@ -40,24 +41,35 @@ TEST_F(Form1At144Dpi, ClientAreaScales) {
 
 TEST_F(Form1At144Dpi, ControlsScaleByTheDpi) {
   struct Case {
-    const wchar_t* name;
+    Form1Control control;
     int left, top, width, height;  // twips in the client area, group box origin added
   };
   const Case cases[] = {
-      {L"Frame1", 120, 120, 4335, 1935},       {L"Label1", 360, 480, 3855, 1455},
-      {L"Picture1", 4560, 240, 2355, 1785},    {L"Frame2", 120, 2160, 2175, 1095},
-      {L"cmbVideo", 240, 2400, 1935, 315},     {L"chkDesktop", 240, 2880, 1815, 255},
-      {L"Frame3", 2400, 2160, 4455, 1095},     {L"chkSFX", 2520, 2520, 1455, 255},
-      {L"chkComments", 3960, 2520, 1215, 255}, {L"chkBlur", 5520, 2520, 1215, 255},
-      {L"chkFPS", 2520, 2880, 1455, 255},      {L"chkLowCPU", 3960, 2880, 1455, 255},
-      {L"chkAA", 5520, 2880, 1215, 255},       {L"Frame4", 120, 3360, 6735, 615},
-      {L"lblVolume", 240, 3600, 2055, 255},    {L"HS1", 2400, 3600, 4215, 255},
-      {L"Label2", 120, 4080, 6735, 495},       {L"Command3", 120, 5280, 1695, 375},
-      {L"Command4", 3000, 5280, 1815, 375},    {L"Command5", 5040, 5280, 1815, 375},
+      {Form1Control::StoryFrame, 120, 120, 4335, 1935},
+      {Form1Control::StoryLabel, 360, 480, 3855, 1455},
+      {Form1Control::Picture, 4560, 240, 2355, 1785},
+      {Form1Control::VideoFrame, 120, 2160, 2175, 1095},
+      {Form1Control::VideoList, 240, 2400, 1935, 315},
+      {Form1Control::DesktopBox, 240, 2880, 1815, 255},
+      {Form1Control::SettingsFrame, 2400, 2160, 4455, 1095},
+      {Form1Control::SoundsBox, 2520, 2520, 1455, 255},
+      {Form1Control::CommentsBox, 3960, 2520, 1215, 255},
+      {Form1Control::BlurBox, 5520, 2520, 1215, 255},
+      {Form1Control::FpsBox, 2520, 2880, 1455, 255},
+      {Form1Control::LowCpuBox, 3960, 2880, 1455, 255},
+      {Form1Control::AntialiasBox, 5520, 2880, 1215, 255},
+      {Form1Control::SoundFrame, 120, 3360, 6735, 615},
+      {Form1Control::VolumeLabel, 240, 3600, 2055, 255},
+      {Form1Control::VolumeBar, 2400, 3600, 4215, 255},
+      {Form1Control::NoticeLabel, 120, 4080, 6735, 495},
+      {Form1Control::LoadDefaultsButton, 120, 5280, 1695, 375},
+      {Form1Control::OkButton, 3000, 5280, 1815, 375},
+      {Form1Control::CancelButton, 5040, 5280, 1815, 375},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.name, c.name + wcslen(c.name)));
-    const HWND control = Form1Control(form_, c.name);
+    const std::wstring_view name = Layout(c.control).name;
+    SCOPED_TRACE(std::string(name.begin(), name.end()));
+    const HWND control = Form1ControlWindow(form_, c.control);
     ASSERT_NE(control, nullptr);
     const RECT rect = test::ClientRectOf(form_, control);
     EXPECT_EQ(rect.left, Px(c.left));
@@ -69,8 +81,8 @@ TEST_F(Form1At144Dpi, ControlsScaleByTheDpi) {
 
 TEST_F(Form1At144Dpi, FontIsLargerThanAt96DpiAndTextsFit) {
   LOGFONTW font{};
-  const auto handle =
-      reinterpret_cast<HFONT>(SendMessageW(Form1Control(form_, L"Label1"), WM_GETFONT, 0, 0));
+  const auto handle = reinterpret_cast<HFONT>(
+      SendMessageW(Form1ControlWindow(form_, Form1Control::StoryLabel), WM_GETFONT, 0, 0));
   ASSERT_NE(handle, nullptr);
   GetObjectW(handle, sizeof(font), &font);
   // 8 pt is 11 pixels at 96 dpi and 16 at 144.
@@ -94,12 +106,11 @@ TEST_F(Form1At144Dpi, SeparatorScales) {
   const Case cases[] = {{300, 515, dark}, {300, 516, light}, {12, 516, dark},
                         {14, 516, light}, {697, 516, light}, {696, 515, face},
                         {698, 516, face}, {300, 514, face},  {300, 517, face}};
-  const HDC dc = GetDC(form_);
+  const win::WindowDc dc(form_);
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
-    EXPECT_EQ(GetPixel(dc, c.x, c.y), c.colour);
+    EXPECT_EQ(GetPixel(dc.get(), c.x, c.y), c.colour);
   }
-  ReleaseDC(form_, dc);
 }
 
 }  // namespace

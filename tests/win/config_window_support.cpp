@@ -3,28 +3,33 @@
 
 #include <gtest/gtest.h>
 
+#include "common/win_handles.h"
 #include "config_window/form1_layout.h"
 #include "tests/win/test_support_win.h"
 
 namespace halvorine::test {
 
-Form1Services FakeSettings::Services() {
-  return {
-      [this](std::wstring_view name) {
-        reads.emplace_back(name);
-        const auto found = values.find(std::wstring(name));
-        return found == values.end() ? std::wstring() : found->second;
-      },
-      [this](std::wstring_view name, std::wstring_view text) {
-        writes.emplace_back(name);
-        if (refuseWrites) return false;
-        values[std::wstring(name)] = std::wstring(text);
-        return true;
-      },
-      [this] {
-        ++endCalls;
-        if (onEnd) onEnd();
-      },
+std::optional<SettingsRecord> FakeSettings::Load() {
+  const ReadValue read = [this](std::wstring_view name) {
+    reads.emplace_back(name);
+    const auto found = values.find(std::wstring(name));
+    return found == values.end() ? std::wstring() : found->second;
+  };
+  std::wstring root;
+  SettingsRecord record = DesignRecord();
+  if (!LoadRecord(read, root, record)) return std::nullopt;
+  return record;
+}
+
+SaveRecordFn FakeSettings::Saver() {
+  return [this](const SettingsRecord& record) {
+    const WriteValue write = [this](std::wstring_view name, std::wstring_view text) {
+      writes.emplace_back(name);
+      if (refuseWrites) return WriteStatus::AccessDenied;
+      values[std::wstring(name)] = std::wstring(text);
+      return WriteStatus::Stored;
+    };
+    return SaveRecord(record, write) == WriteStatus::Stored;
   };
 }
 
@@ -80,7 +85,7 @@ void FocusOn(HWND form, HWND control) {
 std::wstring FocusedName(HWND form) {
   const HWND focus = GetFocus();
   for (const ControlLayout& control : kForm1Controls) {
-    if (focus != nullptr && Form1Control(form, control.name) == focus) {
+    if (focus != nullptr && Form1ControlWindow(form, control.control) == focus) {
       return std::wstring(control.name);
     }
   }
@@ -98,27 +103,25 @@ void ExpectTextsFit(HWND form) {
   const int dpi = Form1Dpi(form);
   // A check box's text starts after the box and a gap of about four pixels at 96 dpi.
   const int boxWidth = GetSystemMetrics(SM_CXMENUCHECK) + MulDiv(4, dpi, 96);
-  const HDC dc = GetDC(form);
-  for (const wchar_t* name : {L"Label1", L"Label2", L"lblVolume", L"chkDesktop", L"chkSFX",
-                              L"chkComments", L"chkBlur", L"chkFPS", L"chkLowCPU", L"chkAA"}) {
-    SCOPED_TRACE(std::string(name, name + wcslen(name)));
-    const HWND control = Form1Control(form, name);
+  const win::WindowDc dc(form);
+  for (const ControlLayout& layout : kForm1Controls) {
+    if (layout.kind != ControlKind::Label && layout.kind != ControlKind::CheckBox) continue;
+    SCOPED_TRACE(std::string(layout.name.begin(), layout.name.end()));
+    const HWND control = Form1ControlWindow(form, layout.control);
     ASSERT_NE(control, nullptr);
     const auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
     ASSERT_NE(font, nullptr);
-    const HGDIOBJ old = SelectObject(dc, font);
+    const win::SelectedObject selected(dc.get(), font);
     RECT inside;
     GetClientRect(control, &inside);
-    const int width = inside.right - (name[0] == L'c' ? boxWidth : 0);
+    const int width = inside.right - (layout.kind == ControlKind::CheckBox ? boxWidth : 0);
     std::wstring text = WindowText(control);
-    if (std::wstring_view(name) == L"lblVolume") text = L"Volume [100%]";  // its widest text
+    if (layout.control == Form1Control::VolumeLabel) text = L"Volume [100%]";  // its widest text
     RECT needed{0, 0, width, 0};
-    DrawTextW(dc, text.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    DrawTextW(dc.get(), text.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
     EXPECT_LE(needed.right, width);
     EXPECT_LE(needed.bottom, inside.bottom);
-    SelectObject(dc, old);
   }
-  ReleaseDC(form, dc);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,10 +19,11 @@ struct FakeSettings {
   std::vector<std::wstring> reads;
   std::vector<std::wstring> writes;
   bool refuseWrites = false;
-  int endCalls = 0;
-  std::function<void()> onEnd;  // runs after endProgram was counted
 
-  Form1Services Services();
+  // The record as the program loads it from these values; nothing when the root is missing.
+  std::optional<SettingsRecord> Load();
+  // Saves into these values, as OK does.
+  SaveRecordFn Saver();
 };
 
 // The ten value names in the stored order, and the nine that OK writes.

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/app_texts.h"
+#include "common/win_handles.h"
 #include "config_window/form1_win.h"
 #include "settings/settings_record.h"
-#include "common/app_texts.h"
 #include "tests/win/config_window_support.h"
 #include "tests/win/test_support_win.h"
 
@@ -30,9 +32,11 @@ class Form1Test : public testing::Test {
     test::Pump(nullptr);
   }
 
-  // Creates the window hidden, as the start-up does.
+  // Loads the record and creates the window hidden, showing it.
   HWND Create(FakeSettings& settings) {
-    const HWND form = CreateForm1(GetModuleHandleW(nullptr), settings.Services());
+    const std::optional<SettingsRecord> record = settings.Load();
+    if (!record) return nullptr;
+    const HWND form = CreateForm1(GetModuleHandleW(nullptr), *record, settings.Saver());
     if (form) forms_.push_back(form);
     test::Pump(form);
     return form;
@@ -50,21 +54,27 @@ class Form1Test : public testing::Test {
   }
   HWND Open() { return Open(settings_); }
 
-  HWND Item(HWND form, std::wstring_view name) { return Form1Control(form, name); }
+  HWND Item(HWND form, Form1Control control) { return Form1ControlWindow(form, control); }
 
-  std::wstring VolumeText(HWND form) { return test::WindowText(Item(form, L"lblVolume")); }
-  std::wstring VideoText(HWND form) { return test::WindowText(Item(form, L"cmbVideo")); }
-  bool VideoEnabled(HWND form) { return IsWindowEnabled(Item(form, L"cmbVideo")) != FALSE; }
-  bool Checked(HWND form, std::wstring_view box) {
+  std::wstring VolumeText(HWND form) {
+    return test::WindowText(Item(form, Form1Control::VolumeLabel));
+  }
+  std::wstring VideoText(HWND form) {
+    return test::WindowText(Item(form, Form1Control::VideoList));
+  }
+  bool VideoEnabled(HWND form) {
+    return IsWindowEnabled(Item(form, Form1Control::VideoList)) != FALSE;
+  }
+  bool Checked(HWND form, Form1Control box) {
     return SendMessageW(Item(form, box), BM_GETCHECK, 0, 0) == BST_CHECKED;
   }
-  void Click(HWND form, std::wstring_view control) {
+  void Click(HWND form, Form1Control control) {
     SendMessageW(Item(form, control), BM_CLICK, 0, 0);
     test::Pump(form);
   }
   void Scroll(HWND form, int code, int position = 0) {
     SendMessageW(form, WM_HSCROLL, MAKEWPARAM(code, position),
-                 reinterpret_cast<LPARAM>(Item(form, L"HS1")));
+                 reinterpret_cast<LPARAM>(Item(form, Form1Control::VolumeBar)));
     test::Pump(form);
   }
 
@@ -81,37 +91,37 @@ TEST_F(Form1Test, LaysOutEveryControlOnItsPixelsAt96Dpi) {
 
   enum Kind { GroupBox, Label, Picture, DropDown, CheckBox, ScrollBar, Button, DefButton };
   struct Case {
-    const wchar_t* name;
+    Form1Control control;
     Kind kind;
     int left, top, width, height;  // client pixels: twips / 15, group box origin added
     const wchar_t* text;
   };
   const Case cases[] = {
-      {L"Frame1", GroupBox, 8, 8, 289, 129, L"Story"},
-      {L"Label1", Label, 24, 32, 257, 97, kStoryText},
-      {L"Picture1", Picture, 304, 16, 157, 119, L""},
-      {L"Frame2", GroupBox, 8, 144, 145, 73, L"Video Mode"},
-      {L"cmbVideo", DropDown, 16, 160, 129, 21, L"640x480"},
-      {L"chkDesktop", CheckBox, 16, 192, 121, 17, L"Use desktop settings"},
-      {L"Frame3", GroupBox, 160, 144, 297, 73, L"Settings"},
-      {L"chkSFX", CheckBox, 168, 168, 97, 17, L"Enable sounds"},
-      {L"chkComments", CheckBox, 264, 168, 81, 17, L"Comments"},
-      {L"chkBlur", CheckBox, 368, 168, 81, 17, L"Blur"},
-      {L"chkFPS", CheckBox, 168, 192, 97, 17, L"Show FPS"},
-      {L"chkLowCPU", CheckBox, 264, 192, 97, 17, L"Low CPU usage"},
-      {L"chkAA", CheckBox, 368, 192, 81, 17, L"Antialias"},
-      {L"Frame4", GroupBox, 8, 224, 449, 41, L"Sound Control"},
-      {L"lblVolume", Label, 16, 240, 137, 17, L"Volume [100%]"},
-      {L"HS1", ScrollBar, 160, 240, 281, 17, L""},
-      {L"Label2", Label, 8, 272, 449, 33,
+      {Form1Control::StoryFrame, GroupBox, 8, 8, 289, 129, L"Story"},
+      {Form1Control::StoryLabel, Label, 24, 32, 257, 97, kStoryText},
+      {Form1Control::Picture, Picture, 304, 16, 157, 119, L""},
+      {Form1Control::VideoFrame, GroupBox, 8, 144, 145, 73, L"Video Mode"},
+      {Form1Control::VideoList, DropDown, 16, 160, 129, 21, L"640x480"},
+      {Form1Control::DesktopBox, CheckBox, 16, 192, 121, 17, L"Use desktop settings"},
+      {Form1Control::SettingsFrame, GroupBox, 160, 144, 297, 73, L"Settings"},
+      {Form1Control::SoundsBox, CheckBox, 168, 168, 97, 17, L"Enable sounds"},
+      {Form1Control::CommentsBox, CheckBox, 264, 168, 81, 17, L"Comments"},
+      {Form1Control::BlurBox, CheckBox, 368, 168, 81, 17, L"Blur"},
+      {Form1Control::FpsBox, CheckBox, 168, 192, 97, 17, L"Show FPS"},
+      {Form1Control::LowCpuBox, CheckBox, 264, 192, 97, 17, L"Low CPU usage"},
+      {Form1Control::AntialiasBox, CheckBox, 368, 192, 81, 17, L"Antialias"},
+      {Form1Control::SoundFrame, GroupBox, 8, 224, 449, 41, L"Sound Control"},
+      {Form1Control::VolumeLabel, Label, 16, 240, 137, 17, L"Volume [100%]"},
+      {Form1Control::VolumeBar, ScrollBar, 160, 240, 281, 17, L""},
+      {Form1Control::NoticeLabel, Label, 8, 272, 449, 33,
        L"Halvorine Screensaver\r\nCopyright (C) 2026 Corvandel. All rights reserved."},
-      {L"Command3", Button, 8, 352, 113, 25, L"Load Defaults"},
-      {L"Command4", DefButton, 200, 352, 121, 25, L"OK"},
-      {L"Command5", Button, 336, 352, 121, 25, L"Cancel"},
+      {Form1Control::LoadDefaultsButton, Button, 8, 352, 113, 25, L"Load Defaults"},
+      {Form1Control::OkButton, DefButton, 200, 352, 121, 25, L"OK"},
+      {Form1Control::CancelButton, Button, 336, 352, 121, 25, L"Cancel"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Narrow(c.name));
-    const HWND control = Item(form, c.name);
+    SCOPED_TRACE(Narrow(Layout(c.control).name));
+    const HWND control = Item(form, c.control);
     ASSERT_NE(control, nullptr);
     const RECT rect = test::ClientRectOf(form, control);
     EXPECT_EQ(rect.left, c.left);
@@ -183,7 +193,7 @@ TEST_F(Form1Test, WindowHasFixedBorderCaptionIconAndClientSize) {
 TEST_F(Form1Test, VideoListHoldsTheFiveModesInOrder) {
   const HWND form = Create();
   ASSERT_NE(form, nullptr);
-  const HWND list = Item(form, L"cmbVideo");
+  const HWND list = Item(form, Form1Control::VideoList);
   const wchar_t* modes[] = {L"640x480", L"800x600", L"1024x768", L"1280x960", L"1600x1200"};
   ASSERT_EQ(SendMessageW(list, CB_GETCOUNT, 0, 0), 5);
   for (int i = 0; i < 5; ++i) {
@@ -202,7 +212,7 @@ TEST_F(Form1Test, TextsFitTheirControls) {
 TEST_F(Form1Test, PictureShowsTheIllustrationInsideASunkenBorder) {
   const HWND form = Open();
   ASSERT_NE(form, nullptr);
-  const HWND picture = Item(form, L"Picture1");
+  const HWND picture = Item(form, Form1Control::Picture);
   EXPECT_NE(GetWindowLongW(picture, GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0);
   RECT inside;
   GetClientRect(picture, &inside);
@@ -210,22 +220,18 @@ TEST_F(Form1Test, PictureShowsTheIllustrationInsideASunkenBorder) {
   EXPECT_EQ(inside.bottom, 115);
 
   // The screen shows the bitmap pixel for pixel (the focus rectangle lies on the outer pixels).
-  const auto bitmap = static_cast<HBITMAP>(LoadImageW(
-      GetModuleHandleW(nullptr), MAKEINTRESOURCEW(101), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-  ASSERT_NE(bitmap, nullptr);
-  const HDC source = CreateCompatibleDC(nullptr);
-  const HGDIOBJ old = SelectObject(source, bitmap);
+  const win::UniqueBitmap bitmap(static_cast<HBITMAP>(LoadImageW(
+      GetModuleHandleW(nullptr), MAKEINTRESOURCEW(101), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+  ASSERT_TRUE(bitmap);
+  const win::UniqueMemoryDc source(CreateCompatibleDC(nullptr));
+  const win::SelectedObject selected(source.get(), bitmap.get());
   UpdateWindow(picture);
-  const HDC screen = GetDC(picture);
+  const win::WindowDc screen(picture);
   const POINT probes[] = {{1, 1}, {151, 1}, {1, 113}, {151, 113}, {76, 57}, {40, 90}};
   for (const POINT& p : probes) {
     SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
-    EXPECT_EQ(GetPixel(screen, p.x, p.y), GetPixel(source, p.x, p.y));
+    EXPECT_EQ(GetPixel(screen.get(), p.x, p.y), GetPixel(source.get(), p.x, p.y));
   }
-  ReleaseDC(picture, screen);
-  SelectObject(source, old);
-  DeleteDC(source);
-  DeleteObject(bitmap);
 }
 
 TEST_F(Form1Test, SeparatorIsADarkLineWithALightLineOverIt) {
@@ -244,12 +250,11 @@ TEST_F(Form1Test, SeparatorIsADarkLineWithALightLineOverIt) {
       {200, 344, light}, {463, 343, dark}, {464, 344, light}, {464, 343, face},
       {7, 343, face},    {200, 342, face}, {200, 345, face},  {465, 344, face},
   };
-  const HDC dc = GetDC(form);
+  const win::WindowDc dc(form);
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
-    EXPECT_EQ(GetPixel(dc, c.x, c.y), c.colour);
+    EXPECT_EQ(GetPixel(dc.get(), c.x, c.y), c.colour);
   }
-  ReleaseDC(form, dc);
 }
 
 // ---- Loading ----
@@ -308,45 +313,13 @@ TEST_F(Form1Test, LoadingShowsTheStoredSettings) {
     const HWND form = Create(settings);
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(ReadForm1Record(form), c.expected);
-    EXPECT_EQ(Form1RootDir(form), L"D:\\Saver\\");
     EXPECT_EQ(VideoText(form), c.videoText);
     EXPECT_EQ(VideoEnabled(form), c.videoEnabled);
     EXPECT_EQ(VolumeText(form), c.volumeText);
     EXPECT_EQ(settings.reads, test::AllValueNames());
     EXPECT_TRUE(settings.writes.empty());
-    EXPECT_EQ(settings.endCalls, 0);
     DestroyWindow(form);
   }
-}
-
-TEST_F(Form1Test, MissingRootShowsTheMessageAndEndsTheProgram) {
-  FakeSettings settings;  // nothing stored, not even the root
-  settings.values[L"VideoMode"] = L"800x600";
-  std::wstring text;
-  bool hasIcon = true;
-  HWND form = reinterpret_cast<HWND>(1);
-  const int boxes = test::WithMessageBoxes(
-      kAppTitle,
-      [&](HWND box) {
-        text = test::MessageBoxText(box);
-        hasIcon = false;
-        for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-          const LONG style = GetWindowLongW(child, GWL_STYLE);
-          if (IsWindowVisible(child) && (style & SS_TYPEMASK) == SS_ICON &&
-              SendMessageW(child, STM_GETICON, 0, 0) != 0) {
-            hasIcon = true;
-          }
-        }
-        EXPECT_EQ(GetDlgItem(box, IDCANCEL), nullptr);
-      },
-      [&] { form = CreateForm1(GetModuleHandleW(nullptr), settings.Services()); });
-  EXPECT_EQ(boxes, 1);
-  EXPECT_EQ(text, kMissingInstallText);
-  EXPECT_FALSE(hasIcon);
-  EXPECT_EQ(settings.endCalls, 1);
-  EXPECT_EQ(form, nullptr);
-  EXPECT_EQ(settings.reads, std::vector<std::wstring>{L"Root"});
-  EXPECT_TRUE(settings.writes.empty());
 }
 
 // ---- The user's actions ----
@@ -356,14 +329,14 @@ TEST_F(Form1Test, DesktopBoxSwitchesTheListWithoutChangingItsItem) {
   const HWND form = Open();
   ASSERT_NE(form, nullptr);
   EXPECT_TRUE(VideoEnabled(form));
-  Click(form, L"chkDesktop");
-  EXPECT_TRUE(Checked(form, L"chkDesktop"));
+  Click(form, Form1Control::DesktopBox);
+  EXPECT_TRUE(Checked(form, Form1Control::DesktopBox));
   EXPECT_FALSE(VideoEnabled(form));
   EXPECT_EQ(VideoText(form), L"1024x768");
   // The space bar toggles the focused box just like the mouse.
-  test::FocusOn(form, Item(form, L"chkDesktop"));
+  test::FocusOn(form, Item(form, Form1Control::DesktopBox));
   test::PressKey(form, VK_SPACE);
-  EXPECT_FALSE(Checked(form, L"chkDesktop"));
+  EXPECT_FALSE(Checked(form, Form1Control::DesktopBox));
   EXPECT_TRUE(VideoEnabled(form));
   EXPECT_EQ(VideoText(form), L"1024x768");
   EXPECT_TRUE(settings_.writes.empty());
@@ -372,7 +345,7 @@ TEST_F(Form1Test, DesktopBoxSwitchesTheListWithoutChangingItsItem) {
 TEST_F(Form1Test, KeysOnTheBarMoveTheVolumeAndItsLabel) {
   const HWND form = Open();
   ASSERT_NE(form, nullptr);
-  test::FocusOn(form, Item(form, L"HS1"));
+  test::FocusOn(form, Item(form, Form1Control::VolumeBar));
   ASSERT_EQ(test::FocusedName(form), L"HS1");
   struct Case {
     WORD key;
@@ -430,7 +403,7 @@ void CALLBACK NextDragStep(HWND, UINT, UINT_PTR, DWORD) {
 TEST_F(Form1Test, MouseDragOnTheThumbUpdatesTheLabelOnTheWay) {
   const HWND form = Open();
   ASSERT_NE(form, nullptr);
-  const HWND bar = Item(form, L"HS1");
+  const HWND bar = Item(form, Form1Control::VolumeBar);
   SCROLLBARINFO info{};
   info.cbSize = sizeof(info);
   ASSERT_TRUE(GetScrollBarInfo(bar, OBJID_CLIENT, &info));
@@ -451,7 +424,7 @@ TEST_F(Form1Test, MouseDragOnTheThumbUpdatesTheLabelOnTheWay) {
   };
 
   DragScript drag;
-  drag.label = Item(form, L"lblVolume");
+  drag.label = Item(form, Form1Control::VolumeLabel);
   drag.steps = {mouse(thumbX, MOUSEEVENTF_LEFTDOWN), mouse((thumbX + troughLeft) / 2, 0),
                 mouse(troughLeft, 0), mouse(troughLeft, MOUSEEVENTF_LEFTUP)};
   g_drag = &drag;
@@ -491,19 +464,19 @@ TEST_F(Form1Test, LoadDefaultsRestoresTheDefaultsWithoutWriting) {
   const HWND form = Open();
   ASSERT_NE(form, nullptr);
   ASSERT_FALSE(VideoEnabled(form));
-  Click(form, L"Command3");
+  Click(form, Form1Control::LoadDefaultsButton);
   EXPECT_EQ(ReadForm1Record(form), DefaultRecord());
-  EXPECT_FALSE(Checked(form, L"chkDesktop"));
+  EXPECT_FALSE(Checked(form, Form1Control::DesktopBox));
   EXPECT_TRUE(VideoEnabled(form));
   EXPECT_EQ(VideoText(form), L"800x600");
   EXPECT_EQ(VolumeText(form), L"Volume [100%]");
   EXPECT_TRUE(IsWindowVisible(form));
   EXPECT_TRUE(settings_.writes.empty());
-  EXPECT_EQ(settings_.endCalls, 0);
+  EXPECT_TRUE(IsWindow(form)) << "the window must stay open";
 
-  Click(form, L"Command5");
+  Click(form, Form1Control::CancelButton);
   EXPECT_TRUE(settings_.writes.empty());
-  EXPECT_EQ(settings_.endCalls, 1);
+  EXPECT_FALSE(IsWindow(form)) << "the window must have ended";
   EXPECT_EQ(settings_.values.at(L"VideoMode"), L"1600x1200");
 }
 
@@ -511,15 +484,16 @@ TEST_F(Form1Test, OkWritesTheNineValuesInOrderAndEnds) {
   settings_.values[L"VideoMode"] = L"1280x960";
   const HWND form = Open();
   ASSERT_NE(form, nullptr);
-  Click(form, L"chkDesktop");  // the list's item is saved even while the list is disabled
-  Click(form, L"chkSFX");
-  Click(form, L"chkAA");
+  Click(form,
+        Form1Control::DesktopBox);  // the list's item is saved even while the list is disabled
+  Click(form, Form1Control::SoundsBox);
+  Click(form, Form1Control::AntialiasBox);
   Scroll(form, SB_THUMBPOSITION, 4);
   settings_.reads.clear();
-  Click(form, L"Command4");
+  Click(form, Form1Control::OkButton);
   EXPECT_EQ(settings_.writes, test::SettingValueNames());
   EXPECT_TRUE(settings_.reads.empty());
-  EXPECT_EQ(settings_.endCalls, 1);
+  EXPECT_FALSE(IsWindow(form)) << "the window must have ended";
   const std::pair<const wchar_t*, const wchar_t*> stored[] = {{L"UseDesktopSettings", L"1"},
                                                               {L"VideoMode", L"1280x960"},
                                                               {L"SFX", L"0"},
@@ -536,7 +510,7 @@ TEST_F(Form1Test, OkWritesTheNineValuesInOrderAndEnds) {
 TEST_F(Form1Test, RefusedSaveWarnsAndKeepsTheWindowWithTheEdits) {
   const HWND form = Open();
   ASSERT_NE(form, nullptr);
-  Click(form, L"chkBlur");
+  Click(form, Form1Control::BlurBox);
   Scroll(form, SB_THUMBPOSITION, 5);
   const SettingsRecord edited = ReadForm1Record(form);
   settings_.refuseWrites = true;
@@ -548,11 +522,11 @@ TEST_F(Form1Test, RefusedSaveWarnsAndKeepsTheWindowWithTheEdits) {
         text = test::MessageBoxText(box);
         owner = GetWindow(box, GW_OWNER);
       },
-      [&] { Click(form, L"Command4"); });
+      [&] { Click(form, Form1Control::OkButton); });
   EXPECT_EQ(boxes, 1);
   EXPECT_EQ(text, kSaveFailedText);
   EXPECT_EQ(owner, form);
-  EXPECT_EQ(settings_.endCalls, 0);
+  EXPECT_TRUE(IsWindow(form)) << "the window must stay open";
   EXPECT_EQ(settings_.writes, test::SettingValueNames());
   EXPECT_TRUE(IsWindow(form));
   EXPECT_TRUE(IsWindowVisible(form));
@@ -560,49 +534,55 @@ TEST_F(Form1Test, RefusedSaveWarnsAndKeepsTheWindowWithTheEdits) {
 
   // Once saving works again, OK saves and ends.
   settings_.refuseWrites = false;
-  Click(form, L"Command4");
-  EXPECT_EQ(settings_.endCalls, 1);
+  Click(form, Form1Control::OkButton);
+  EXPECT_FALSE(IsWindow(form)) << "the window must have ended";
   EXPECT_EQ(settings_.values.at(L"Volume"), L"5");
 }
 
 TEST_F(Form1Test, EnterAndEscPressTheRightButton) {
   enum Outcome { Saved, Cancelled, Defaults };
   struct Case {
-    const wchar_t* focus;
+    Form1Control focus;
     WORD key;
     Outcome outcome;
   };
   const Case cases[] = {
-      {L"Picture1", VK_RETURN, Saved},     {L"cmbVideo", VK_RETURN, Saved},
-      {L"chkSFX", VK_RETURN, Saved},       {L"chkAA", VK_RETURN, Saved},
-      {L"HS1", VK_RETURN, Saved},          {L"Command4", VK_RETURN, Saved},
-      {L"Command3", VK_RETURN, Defaults},  {L"Command5", VK_RETURN, Cancelled},
-      {L"Picture1", VK_ESCAPE, Cancelled}, {L"chkDesktop", VK_ESCAPE, Cancelled},
-      {L"HS1", VK_ESCAPE, Cancelled},      {L"Command4", VK_ESCAPE, Cancelled},
-      {L"Command3", VK_ESCAPE, Cancelled},
+      {Form1Control::Picture, VK_RETURN, Saved},
+      {Form1Control::VideoList, VK_RETURN, Saved},
+      {Form1Control::SoundsBox, VK_RETURN, Saved},
+      {Form1Control::AntialiasBox, VK_RETURN, Saved},
+      {Form1Control::VolumeBar, VK_RETURN, Saved},
+      {Form1Control::OkButton, VK_RETURN, Saved},
+      {Form1Control::LoadDefaultsButton, VK_RETURN, Defaults},
+      {Form1Control::CancelButton, VK_RETURN, Cancelled},
+      {Form1Control::Picture, VK_ESCAPE, Cancelled},
+      {Form1Control::DesktopBox, VK_ESCAPE, Cancelled},
+      {Form1Control::VolumeBar, VK_ESCAPE, Cancelled},
+      {Form1Control::OkButton, VK_ESCAPE, Cancelled},
+      {Form1Control::LoadDefaultsButton, VK_ESCAPE, Cancelled},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Narrow(c.focus) + (c.key == VK_RETURN ? " Enter" : " Esc"));
+    SCOPED_TRACE(Narrow(Layout(c.focus).name) + (c.key == VK_RETURN ? " Enter" : " Esc"));
     FakeSettings settings;
     settings.values = {{L"Root", L"C:\\Saver"}, {L"VideoMode", L"1024x768"}, {L"Volume", L"6"}};
     const HWND form = Open(settings);
     ASSERT_NE(form, nullptr);
     test::FocusOn(form, Item(form, c.focus));
-    ASSERT_EQ(test::FocusedName(form), c.focus);
+    ASSERT_EQ(test::FocusedName(form), Layout(c.focus).name);
     test::PressKey(form, c.key);
     switch (c.outcome) {
       case Saved:
         EXPECT_EQ(settings.writes, test::SettingValueNames());
-        EXPECT_EQ(settings.endCalls, 1);
+        EXPECT_FALSE(IsWindow(form)) << "the window must have ended";
         EXPECT_EQ(settings.values.at(L"Volume"), L"6");
         break;
       case Cancelled:
         EXPECT_TRUE(settings.writes.empty());
-        EXPECT_EQ(settings.endCalls, 1);
+        EXPECT_FALSE(IsWindow(form)) << "the window must have ended";
         break;
       case Defaults:
         EXPECT_TRUE(settings.writes.empty());
-        EXPECT_EQ(settings.endCalls, 0);
+        EXPECT_TRUE(IsWindow(form)) << "the window must stay open";
         EXPECT_EQ(ReadForm1Record(form), DefaultRecord());
         break;
     }
@@ -636,7 +616,7 @@ TEST_F(Form1Test, TabVisitsTheControlsInTheFocusOrder) {
   expected.assign(order.rbegin(), order.rend());
   EXPECT_EQ(backward, expected);
   EXPECT_TRUE(settings_.writes.empty());
-  EXPECT_EQ(settings_.endCalls, 0);
+  EXPECT_TRUE(IsWindow(form)) << "the window must stay open";
 }
 
 TEST_F(Form1Test, TabPassesOverTheDisabledList) {
@@ -666,14 +646,15 @@ void CALLBACK CloseStuckWindow(HWND, UINT, UINT_PTR, DWORD) {
   }
 }
 
-void RunLoopWithFailSafe(HWND form) {
+std::optional<SettingsRecord> RunLoopWithFailSafe(HWND form) {
   g_loopForm = form;
   g_failSafeFired = false;
   const UINT_PTR failSafe = SetTimer(nullptr, 0, 10000, CloseStuckWindow);
-  RunForm1MessageLoop(form);
+  const std::optional<SettingsRecord> saved = RunForm1(form);
   KillTimer(nullptr, failSafe);
   g_loopForm = nullptr;
   EXPECT_FALSE(g_failSafeFired) << "the window was still open";
+  return saved;
 }
 
 TEST_F(Form1Test, ClosingTheWindowSavesNothingAndEndsTheLoop) {
@@ -691,60 +672,61 @@ TEST_F(Form1Test, ClosingTheWindowSavesNothingAndEndsTheLoop) {
     settings.values[L"Root"] = L"C:\\Saver";
     const HWND form = Open(settings);
     ASSERT_NE(form, nullptr);
-    Click(form, L"chkBlur");
+    Click(form, Form1Control::BlurBox);
     c.close(form);
-    RunLoopWithFailSafe(form);  // returns once the window is gone
+    EXPECT_EQ(RunLoopWithFailSafe(form), std::nullopt);  // returns once the window is gone
     EXPECT_FALSE(IsWindow(form));
     EXPECT_TRUE(settings.writes.empty());
-    EXPECT_EQ(settings.endCalls, 0);
   }
 }
 
-TEST_F(Form1Test, MessageLoopHandlesDialogKeys) {
-  FakeSettings settings;
-  settings.values[L"Root"] = L"C:\\Saver";
-  const HWND form = Open(settings);
-  ASSERT_NE(form, nullptr);
-  settings.onEnd = [form] { DestroyWindow(form); };  // the program's end takes the window with it
-  // Queued but not pumped here: the message loop under test must deliver it.
-  ASSERT_TRUE(test::SendKeyPress(form, VK_ESCAPE));
-  RunLoopWithFailSafe(form);
-  EXPECT_EQ(settings.endCalls, 1);
-  EXPECT_TRUE(settings.writes.empty());
-}
-
-TEST_F(Form1Test, TimerEndsTheProgramOnItsFirstTick) {
-  FakeSettings settings;
-  settings.values[L"Root"] = L"C:\\Saver";
-  const HWND form = Create(settings);
-  ASSERT_NE(form, nullptr);
-  settings.onEnd = [form] { DestroyWindow(form); };
-  StartForm1Timer(form, 10);
-  RunLoopWithFailSafe(form);
-  EXPECT_EQ(settings.endCalls, 1);
-  EXPECT_FALSE(IsWindow(form));
-  EXPECT_TRUE(settings.writes.empty());
+TEST_F(Form1Test, MessageLoopHandlesDialogKeysAndHandsBackTheSavedRecord) {
+  struct Case {
+    WORD key;
+    bool saves;
+  };
+  for (const Case c : {Case{VK_ESCAPE, false}, Case{VK_RETURN, true}}) {
+    SCOPED_TRACE(c.saves ? "Enter" : "Esc");
+    FakeSettings settings;
+    settings.values[L"Root"] = L"C:\\Saver";
+    const HWND form = Open(settings);
+    ASSERT_NE(form, nullptr);
+    Click(form, Form1Control::AntialiasBox);
+    const SettingsRecord edited = ReadForm1Record(form);
+    // Queued but not pumped here: the message loop under test must deliver it.
+    ASSERT_TRUE(test::SendKeyPress(form, c.key));
+    const std::optional<SettingsRecord> saved = RunLoopWithFailSafe(form);
+    EXPECT_FALSE(IsWindow(form));
+    if (c.saves) {
+      EXPECT_EQ(saved, edited);
+      EXPECT_EQ(settings.writes, test::SettingValueNames());
+    } else {
+      EXPECT_EQ(saved, std::nullopt);
+      EXPECT_TRUE(settings.writes.empty());
+    }
+  }
 }
 
 // ---- Saving and loading again ----
 
 // Puts the window into a state as the user would: clicks, a list choice, the bar.
 void Drive(HWND form, const SettingsRecord& target) {
-  const std::pair<int SettingsRecord::*, const wchar_t*> boxes[] = {
-      {&SettingsRecord::useDesktop, L"chkDesktop"}, {&SettingsRecord::sfx, L"chkSFX"},
-      {&SettingsRecord::comments, L"chkComments"},  {&SettingsRecord::blur, L"chkBlur"},
-      {&SettingsRecord::lowCpu, L"chkLowCPU"},      {&SettingsRecord::fps, L"chkFPS"},
-      {&SettingsRecord::antialias, L"chkAA"}};
-  const HWND list = Form1Control(form, L"cmbVideo");
+  using enum Form1Control;
+  const std::pair<int SettingsRecord::*, Form1Control> boxes[] = {
+      {&SettingsRecord::useDesktop, DesktopBox}, {&SettingsRecord::sfx, SoundsBox},
+      {&SettingsRecord::comments, CommentsBox},  {&SettingsRecord::blur, BlurBox},
+      {&SettingsRecord::lowCpu, LowCpuBox},      {&SettingsRecord::fps, FpsBox},
+      {&SettingsRecord::antialias, AntialiasBox}};
+  const HWND list = Form1ControlWindow(form, Form1Control::VideoList);
   EnableWindow(list, TRUE);
   SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(target.videoIndex), 0);
   for (const auto& [member, name] : boxes) {
-    const HWND box = Form1Control(form, name);
+    const HWND box = Form1ControlWindow(form, name);
     const int state = SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
     if (state != target.*member) SendMessageW(box, BM_CLICK, 0, 0);
   }
   SendMessageW(form, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, target.volume),
-               reinterpret_cast<LPARAM>(Form1Control(form, L"HS1")));
+               reinterpret_cast<LPARAM>(Form1ControlWindow(form, Form1Control::VolumeBar)));
   test::Pump(form);
 }
 
@@ -775,9 +757,8 @@ TEST_F(Form1Test, EveryStateSurvivesSavingAndLoadingAgain) {
     ASSERT_NE(form, nullptr);
     Drive(form, state);
     ASSERT_EQ(ReadForm1Record(form), state);
-    SendMessageW(Form1Control(form, L"Command4"), BM_CLICK, 0, 0);
-    ASSERT_EQ(settings.endCalls, 1);
-    DestroyWindow(form);
+    SendMessageW(Form1ControlWindow(form, Form1Control::OkButton), BM_CLICK, 0, 0);
+    ASSERT_FALSE(IsWindow(form)) << "the window must have ended";
 
     const HWND again = Create(settings);
     ASSERT_NE(again, nullptr);

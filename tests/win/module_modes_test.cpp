@@ -1,62 +1,20 @@
 // The whole module under Wine: every mode, the single instance, the engine launch and its failures.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "common/app_texts.h"
 #include "startup/engine_command.h"
+#include "tests/win/module_fixture.h"
 #include "tests/win/test_support_win.h"
 
 namespace halvorine {
 namespace {
 
-constexpr DWORD kDeadlineMs = 20000;
-constexpr wchar_t kDialogClass[] = L"#32770";
-
-// Starts the module with the fixture engine installed under Root and an empty settings key.
-class Module : public testing::Test {
- protected:
-  void SetUp() override {
-    test::DeleteSettingsKey();
-    test::StoreSetting(L"Root", test::FakeEngineDir());
-    recordPath_ = test::TempFilePath(L"engine-record");
-    DeleteFileW(recordPath_.c_str());
-    releaseName_ = L"HalvorineTestRelease" + std::to_wstring(GetTickCount64());
-    release_ = CreateEventW(nullptr, TRUE, FALSE, releaseName_.c_str());
-    SetEnvironmentVariableW(L"FAKE_ENGINE_RECORD", recordPath_.c_str());
-    SetEnvironmentVariableW(L"FAKE_ENGINE_RELEASE", releaseName_.c_str());
-    SetEnvironmentVariableW(L"FAKE_ENGINE_EXIT_CODE", nullptr);
-  }
-
-  void TearDown() override {
-    SetEvent(release_);  // no fixture engine outlives its test
-    CloseHandle(release_);
-    DeleteFileW(recordPath_.c_str());
-    test::DeleteSettingsKey();
-  }
-
-  // The fixture engine's record: its command line and its start-up show state.
-  std::optional<std::pair<std::wstring, std::wstring>> WaitForEngineRecord(DWORD timeoutMs) {
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    do {
-      if (auto text = test::ReadTextFile(recordPath_)) {
-        const size_t first = text->find(L'\n');
-        const size_t second = text->find(L'\n', first + 1);
-        return std::pair(text->substr(0, first), text->substr(first + 1, second - first - 1));
-      }
-      Sleep(20);
-    } while (GetTickCount64() < deadline);
-    return std::nullopt;
-  }
-
-  bool EngineStarted() { return test::ReadTextFile(recordPath_).has_value(); }
-
-  std::wstring EngineCommandStart() { return L"\"" + test::FakeEngineDir() + L"\\Ulvo.exe\" /s"; }
-
-  std::wstring recordPath_;
-  std::wstring releaseName_;
-  HANDLE release_ = nullptr;
-};
+using test::kDeadlineMs;
+using test::kDialogClass;
+using test::Module;
 
 TEST_F(Module, RunModeHandsTheEngineItsCommandLineAndWaitsForItsEnd) {
   struct Case {
@@ -74,7 +32,7 @@ TEST_F(Module, RunModeHandsTheEngineItsCommandLineAndWaitsForItsEnd) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     DeleteFileW(recordPath_.c_str());
-    ResetEvent(release_);
+    ResetEvent(release_.get());
     SetEnvironmentVariableW(L"FAKE_ENGINE_EXIT_CODE", c.exitCode);
     test::Process module = test::StartModule(L"/s");
     ASSERT_TRUE(module.started());
@@ -84,7 +42,7 @@ TEST_F(Module, RunModeHandsTheEngineItsCommandLineAndWaitsForItsEnd) {
     EXPECT_EQ(record->second, L"1") << "the engine's window is shown normal and activated";
     EXPECT_FALSE(module.WaitExit(500).has_value()) << "the module ended while the engine runs";
     EXPECT_TRUE(test::WindowsOfProcess(module.id(), true).empty()) << "run mode shows no window";
-    SetEvent(release_);
+    ReleaseEngine();
     EXPECT_TRUE(module.WaitExit(kDeadlineMs).has_value()) << "the module outlived the engine";
   }
 }
@@ -92,7 +50,7 @@ TEST_F(Module, RunModeHandsTheEngineItsCommandLineAndWaitsForItsEnd) {
 TEST_F(Module, RunModeWithDesktopSizeUsesTheScreen) {
   test::StoreSetting(L"UseDesktopSettings", L"1");
   test::StoreSetting(L"VideoMode", L"1600x1200");
-  SetEvent(release_);
+  ReleaseEngine();
   test::Process module = test::StartModule(L"");
   const auto record = WaitForEngineRecord(kDeadlineMs);
   ASSERT_TRUE(record.has_value());
@@ -122,7 +80,7 @@ TEST_F(Module, ArgumentsSelectTheMode) {
       {L"/a", Case::EndsQuietly},
       {L"/A 1234", Case::EndsQuietly},
   };
-  SetEvent(release_);
+  ReleaseEngine();
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "arguments \"" << c.arguments << "\"");
     DeleteFileW(recordPath_.c_str());
@@ -214,6 +172,57 @@ TEST_F(Module, MissingEngineIsReportedOnceAndTheModuleEnds) {
   EXPECT_FALSE(anotherBox);
 }
 
+TEST_F(Module, EngineThatCannotStartIsReportedWithItsPathAndReason) {
+  const std::wstring base = test::TestOutputDir() + L"\\unstartable";
+  struct Case {
+    const char* name;
+    std::wstring root;
+    std::function<bool(const std::wstring& engine)> prepare;
+  };
+  const Case cases[] = {
+      {"a folder named Ulvo.exe", base + L"-folder",
+       [](const std::wstring& engine) { return CreateDirectoryW(engine.c_str(), nullptr) != 0; }},
+      {"a text file named Ulvo.exe", base + L"-text",
+       [](const std::wstring& engine) {
+         const win::UniqueFile file(
+             CreateFileW(engine.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+         const char text[] = "not a program\r\n";
+         DWORD written = 0;
+         return file && WriteFile(file.get(), text, sizeof(text) - 1, &written, nullptr);
+       }},
+      {"a path past the limit of 260 characters", base + L"-long\\" + std::wstring(250, L'x'),
+       [](const std::wstring&) { return true; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring engine = c.root + L"\\Ulvo.exe";
+    CreateDirectoryW(c.root.c_str(), nullptr);  // the long root cannot be made, nor started
+    ASSERT_TRUE(c.prepare(engine));
+    test::StoreSetting(L"Root", c.root);
+    test::Process module = test::StartModule(L"/s");
+    HWND box = test::WaitForWindow(module.id(), kDialogClass, kDeadlineMs);
+    ASSERT_NE(box, nullptr) << "no message box";
+    EXPECT_EQ(test::WindowText(box), kAppTitle);
+    const std::wstring text = test::MessageBoxText(box);
+    EXPECT_EQ(text.rfind(kEngineStartFailedText, 0), 0u) << "says what failed";
+    EXPECT_NE(text.find(L"\r\n" + engine + L"\r\n"), std::wstring::npos) << "names the engine";
+    EXPECT_GT(text.size(), std::wstring(kEngineStartFailedText).size() + engine.size() + 8)
+        << "gives the system's reason";
+    EXPECT_TRUE(test::MessageBoxHasIcon(box));
+    test::PressMessageBoxOk(box);
+    bool anotherWindow = false;
+    std::optional<DWORD> exit;
+    const ULONGLONG deadline = GetTickCount64() + kDeadlineMs;
+    while (!(exit = module.WaitExit(5)) && GetTickCount64() < deadline) {
+      for (HWND window : test::WindowsOfProcess(module.id(), true))
+        anotherWindow = anotherWindow || window != box;
+    }
+    EXPECT_TRUE(exit.has_value()) << "OK ends the module";
+    EXPECT_FALSE(anotherWindow) << "exactly one message";
+    EXPECT_FALSE(EngineStarted());
+  }
+}
+
 TEST_F(Module, QuotedRootCannotRedirectTheEngine) {
   // The path that runs is the root plus the engine name, whatever the root holds.
   test::StoreSetting(L"Root", test::FakeEngineDir() + L"\\Ulvo.exe\" \"x");
@@ -239,6 +248,8 @@ TEST_F(Module, MissingInstallRootStopsEveryMode) {
     ASSERT_NE(box, nullptr) << "no message box";
     EXPECT_EQ(test::WindowText(box), kAppTitle);
     EXPECT_EQ(test::MessageBoxText(box), kMissingInstallText);
+    EXPECT_FALSE(test::MessageBoxHasIcon(box));
+    EXPECT_EQ(GetDlgItem(box, IDCANCEL), nullptr) << "the message has an OK button only";
     for (HWND window : test::WindowsOfProcess(module.id(), true)) {
       EXPECT_EQ(test::ClassName(window), kDialogClass) << "only the message may be shown";
     }

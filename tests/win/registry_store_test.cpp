@@ -21,37 +21,35 @@ class RegistryStore : public testing::Test {
   void TearDown() override { RemoveKey(); }
 
   void RemoveKey() {
-    HKEY parent = nullptr;
+    win::UniqueKey parent;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE", 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY,
-                      &parent) == ERROR_SUCCESS) {
-      RegDeleteTreeW(parent, L"HalvorineTests");
-      RegCloseKey(parent);
+                      parent.put()) == ERROR_SUCCESS) {
+      RegDeleteTreeW(parent.get(), L"HalvorineTests");
     }
   }
 
   void StoreRawValue(const std::wstring& name, DWORD type, const void* data, DWORD size) {
-    HKEY key = nullptr;
+    win::UniqueKey key;
     ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath_.c_str(), 0, nullptr, 0,
-                              KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &key, nullptr),
+                              KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, key.put(), nullptr),
               ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExW(key, name.c_str(), 0, type, static_cast<const BYTE*>(data), size),
-              ERROR_SUCCESS);
-    RegCloseKey(key);
+    ASSERT_EQ(
+        RegSetValueExW(key.get(), name.c_str(), 0, type, static_cast<const BYTE*>(data), size),
+        ERROR_SUCCESS);
   }
 
   // Type and bytes of a value as stored, read in the 32-bit view.
   std::pair<DWORD, std::vector<BYTE>> RawValue(const std::wstring& name,
                                                REGSAM view = KEY_WOW64_32KEY) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath_.c_str(), 0, KEY_READ | view, &key) !=
+    win::UniqueKey key;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath_.c_str(), 0, KEY_READ | view, key.put()) !=
         ERROR_SUCCESS) {
       return {0, {}};
     }
     BYTE data[1024];
     DWORD size = sizeof(data);
     DWORD type = 0;
-    const LONG result = RegQueryValueExW(key, name.c_str(), nullptr, &type, data, &size);
-    RegCloseKey(key);
+    const LONG result = RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, data, &size);
     if (result != ERROR_SUCCESS) return {0, {}};
     return {type, std::vector<BYTE>(data, data + size)};
   }
@@ -60,7 +58,7 @@ class RegistryStore : public testing::Test {
     return ReadRegString(HKEY_LOCAL_MACHINE, keyPath_, name);
   }
   bool Write(const std::wstring& name, const std::wstring& text) {
-    return WriteRegString(HKEY_LOCAL_MACHINE, keyPath_, name, text);
+    return WriteRegString(HKEY_LOCAL_MACHINE, keyPath_, name, text) == WriteStatus::Stored;
   }
 
   std::wstring keyPath_;
@@ -150,16 +148,27 @@ TEST_F(RegistryStore, UsesTheThirtyTwoBitView) {
 }
 
 TEST_F(RegistryStore, RefusedWriteIsReportedAndStoresNothing) {
+  // A refusal for lack of rights is told apart from other failures.
+  ASSERT_TRUE(Write(L"SFX", L"0"));
+  {
+    const test::ReadOnlyKey readOnly(
+        RegistryKeyName{HKEY_LOCAL_MACHINE, keyPath_.c_str(), KEY_WOW64_32KEY});
+    ASSERT_TRUE(readOnly.applied());
+    EXPECT_EQ(WriteRegString(HKEY_LOCAL_MACHINE, keyPath_, L"SFX", L"1"),
+              WriteStatus::AccessDenied);
+    EXPECT_EQ(Read(L"SFX"), L"0");
+  }
+
   // A non-volatile key cannot be created under a volatile one: a write the system refuses.
-  HKEY key = nullptr;
   const std::wstring volatilePath = keyPath_ + L"\\Volatile";
+  win::UniqueKey volatileKey;
   ASSERT_EQ(
       RegCreateKeyExW(HKEY_LOCAL_MACHINE, volatilePath.c_str(), 0, nullptr, REG_OPTION_VOLATILE,
-                      KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr, &key, nullptr),
+                      KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr, volatileKey.put(), nullptr),
       ERROR_SUCCESS);
-  RegCloseKey(key);
+  volatileKey.reset();
   const std::wstring childPath = volatilePath + L"\\Child";
-  EXPECT_FALSE(WriteRegString(HKEY_LOCAL_MACHINE, childPath, L"SFX", L"1"));
+  EXPECT_EQ(WriteRegString(HKEY_LOCAL_MACHINE, childPath, L"SFX", L"1"), WriteStatus::Failed);
   EXPECT_EQ(ReadRegString(HKEY_LOCAL_MACHINE, childPath, L"SFX"), L"");
 }
 

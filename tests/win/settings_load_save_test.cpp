@@ -1,6 +1,7 @@
 // Loading and saving the settings record through the real settings key.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "settings/registry_store_win.h"
@@ -35,14 +36,32 @@ std::vector<std::pair<std::wstring, RawValue>> WithoutAddedTerminators(
   return values;
 }
 
+// Settings as the test writes them: name -> text.
+using Texts = std::vector<std::pair<std::wstring, std::wstring>>;
+
+Texts SettingTexts(const std::vector<std::pair<std::wstring, RawValue>>& values) {
+  Texts texts;
+  for (const auto& [name, value] : values) {
+    std::wstring text;
+    for (size_t i = 0; i + 1 < value.data.size(); i += 2) {
+      const wchar_t c = static_cast<wchar_t>(value.data[i] | (value.data[i + 1] << 8));
+      if (c == L'\0') break;
+      text.push_back(c);
+    }
+    texts.emplace_back(name, text);
+  }
+  return texts;
+}
+
 class SettingsKey : public testing::Test {
  protected:
-  void SetUp() override { test::DeleteSettingsKey(); }
-  void TearDown() override { test::DeleteSettingsKey(); }
-
-  bool Load(std::wstring& root, SettingsRecord& record) {
-    record = DesignRecord();
-    return LoadRecord(SettingsKeyReader(), root, record);
+  void SetUp() override {
+    test::DeleteSettingsKey(test::Layer::Machine);
+    test::DeleteSettingsKey(test::Layer::User);
+  }
+  void TearDown() override {
+    test::DeleteSettingsKey(test::Layer::Machine);
+    test::DeleteSettingsKey(test::Layer::User);
   }
 };
 
@@ -54,55 +73,25 @@ TEST_F(SettingsKey, LoadTakesStringValuesAndIgnoresOtherTypes) {
   test::StoreRaw(L"SFX", REG_DWORD, &zero, sizeof(zero));  // a number value counts as not stored
   test::StoreSetting(L"Comments", L"0");
   test::StoreSetting(L"Volume", L"3");
-  std::wstring root;
-  SettingsRecord record;
-  ASSERT_TRUE(Load(root, record));
-  EXPECT_EQ(root, L"C:\\Saver");
-  EXPECT_EQ(record.useDesktop, 1);
-  EXPECT_EQ(record.videoIndex, 3);
-  EXPECT_EQ(record.sfx, 1);
-  EXPECT_EQ(record.comments, 0);
-  EXPECT_EQ(record.volume, 3);
-}
-
-TEST_F(SettingsKey, LoadReadsTenValuesInOrderAndNothingAfterAnEmptyRoot) {
-  std::vector<std::wstring> reads;
-  const ReadValue logged = [&reads, real = SettingsKeyReader()](std::wstring_view name) {
-    reads.emplace_back(name);
-    return real(name);
-  };
-  const std::vector<std::wstring> tenValues = {
-      L"Root", L"UseDesktopSettings", L"VideoMode", L"SFX",    L"Comments",
-      L"Blur", L"LowCPUusage",        L"ShowFPS",   L"Volume", L"Antialias"};
-  struct Case {
-    const wchar_t* root;
-    bool loads;
-    std::vector<std::wstring> reads;
-  };
-  const Case cases[] = {{L"C:\\Saver", true, tenValues}, {L"", false, {L"Root"}}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "Root \"" << c.root << "\"");
-    test::StoreSetting(L"Root", c.root);
-    test::StoreSetting(L"SFX", L"0");
-    reads.clear();
-    std::wstring root;
-    SettingsRecord record = DesignRecord();
-    EXPECT_EQ(LoadRecord(logged, root, record), c.loads);
-    EXPECT_EQ(reads, c.reads);
-    EXPECT_EQ(record.sfx, c.loads ? 0 : 1);
-  }
+  const std::optional<LoadedSettings> loaded = LoadSettings();
+  ASSERT_TRUE(loaded.has_value());
+  EXPECT_EQ(loaded->rootDir, L"C:\\Saver");
+  EXPECT_EQ(loaded->record.useDesktop, 1);
+  EXPECT_EQ(loaded->record.videoIndex, 3);
+  EXPECT_EQ(loaded->record.sfx, 1);
+  EXPECT_EQ(loaded->record.comments, 0);
+  EXPECT_EQ(loaded->record.volume, 3);
 }
 
 TEST_F(SettingsKey, RootThatIsNotAPlainStringCountsAsMissing) {
   const std::wstring expandable = L"%ProgramFiles%\\Saver";
   test::StoreRaw(L"Root", REG_EXPAND_SZ, expandable.c_str(),
                  static_cast<DWORD>((expandable.size() + 1) * sizeof(wchar_t)));
-  std::wstring root;
-  SettingsRecord record;
-  EXPECT_FALSE(Load(root, record));
+  EXPECT_FALSE(LoadSettings().has_value());
   test::DeleteSettingsKey();
-  EXPECT_FALSE(Load(root, record));
+  EXPECT_FALSE(LoadSettings().has_value());
   EXPECT_FALSE(test::SettingsKeyExists()) << "loading must not create the key";
+  EXPECT_FALSE(test::SettingsKeyExists(test::Layer::User));
 }
 
 TEST_F(SettingsKey, SaveWritesExactlyTheNineValuesAndLeavesRootAlone) {
@@ -115,7 +104,7 @@ TEST_F(SettingsKey, SaveWritesExactlyTheNineValuesAndLeavesRootAlone) {
   record.videoIndex = 4;
   record.volume = 0;
   record.blur = 1;
-  ASSERT_TRUE(SaveRecord(record, SettingsKeyWriter()));
+  ASSERT_EQ(SaveSettings(record), SavedTo::Machine);
   const std::vector<std::pair<std::wstring, RawValue>> expected = {
       {L"Antialias", Sz(L"0")},         {L"Blur", Sz(L"1")},
       {L"Comments", Sz(L"1")},          {L"LowCPUusage", Sz(L"0")},
@@ -123,6 +112,7 @@ TEST_F(SettingsKey, SaveWritesExactlyTheNineValuesAndLeavesRootAlone) {
       {L"ShowFPS", Sz(L"1")},           {L"UseDesktopSettings", Sz(L"1")},
       {L"VideoMode", Sz(L"1600x1200")}, {L"Volume", Sz(L"0")}};
   EXPECT_EQ(WithoutAddedTerminators(test::SettingsKeyValues(), L"Root"), expected);
+  EXPECT_FALSE(test::SettingsKeyExists(test::Layer::User)) << "nothing goes to the user's key";
 }
 
 TEST_F(SettingsKey, SavedRecordsLoadBackUnchanged) {
@@ -135,13 +125,102 @@ TEST_F(SettingsKey, SavedRecordsLoadBackUnchanged) {
     saved.volume = variant * 2;
     saved.sfx = saved.comments = saved.fps = (variant >> 1) & 1;
     saved.blur = saved.lowCpu = saved.antialias = 1 - ((variant >> 1) & 1);
-    ASSERT_TRUE(SaveRecord(saved, SettingsKeyWriter()));
-    std::wstring root;
-    SettingsRecord loaded;
-    ASSERT_TRUE(Load(root, loaded));
-    EXPECT_EQ(root, L"D:\\\u0391\u03b8\u03ae\u03bd\u03b1");
-    EXPECT_EQ(loaded, saved);
+    ASSERT_EQ(SaveSettings(saved), SavedTo::Machine);
+    const std::optional<LoadedSettings> loaded = LoadSettings();
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_EQ(loaded->rootDir, L"D:\\\u0391\u03b8\u03ae\u03bd\u03b1");
+    EXPECT_EQ(loaded->record, saved);
   }
+}
+
+// ---- The user's own key ----
+
+TEST_F(SettingsKey, TheUsersTextsWinAndTheMachineFillsTheRest) {
+  test::StoreSetting(L"Root", L"C:\\Saver");
+  test::StoreSetting(L"SFX", L"0");
+  test::StoreSetting(L"Volume", L"7");
+  test::StoreSetting(L"Blur", L"1");
+  test::StoreSetting(L"Root", L"D:\\Elsewhere", test::Layer::User);  // never the install root
+  test::StoreSetting(L"SFX", L"1", test::Layer::User);
+  test::StoreSetting(L"Volume", L"", test::Layer::User);  // empty: the machine's counts
+  const DWORD one = 1;
+  test::StoreRaw(L"Blur", REG_DWORD, &one, sizeof(one), test::Layer::User);  // not a text
+  test::StoreSetting(L"VideoMode", L"1024x768", test::Layer::User);
+  const std::optional<LoadedSettings> loaded = LoadSettings();
+  ASSERT_TRUE(loaded.has_value());
+  EXPECT_EQ(loaded->rootDir, L"C:\\Saver");
+  EXPECT_EQ(loaded->record.sfx, 1);
+  EXPECT_EQ(loaded->record.volume, 7);
+  EXPECT_EQ(loaded->record.blur, 1);
+  EXPECT_EQ(loaded->record.videoIndex, 2);
+}
+
+TEST_F(SettingsKey, RootInTheUsersKeyAloneIsNoInstall) {
+  test::StoreSetting(L"Root", L"C:\\Saver", test::Layer::User);
+  test::StoreSetting(L"SFX", L"0", test::Layer::User);
+  EXPECT_FALSE(LoadSettings().has_value());
+  EXPECT_FALSE(test::SettingsKeyExists(test::Layer::Machine));
+}
+
+TEST_F(SettingsKey, RefusedMachineKeySendsTheSettingsToTheUsersKey) {
+  test::StoreSetting(L"Root", L"C:\\Saver");
+  test::StoreSetting(L"SFX", L"1");
+  const auto machineBefore = test::SettingsKeyValues();
+  SettingsRecord record = DefaultRecord();
+  record.sfx = 0;
+  record.volume = 4;
+  record.videoIndex = 3;
+  {
+    const test::ReadOnlyKey readOnly(test::Layer::Machine);
+    ASSERT_TRUE(readOnly.applied());
+    EXPECT_EQ(SaveSettings(record), SavedTo::User);
+  }
+  EXPECT_EQ(test::SettingsKeyValues(), machineBefore);
+  const Texts expected = {{L"Antialias", L"0"},
+                          {L"Blur", L"0"},
+                          {L"Comments", L"1"},
+                          {L"LowCPUusage", L"0"},
+                          {L"SFX", L"0"},
+                          {L"ShowFPS", L"1"},
+                          {L"UseDesktopSettings", L"0"},
+                          {L"VideoMode", L"1280x960"},
+                          {L"Volume", L"4"}};
+  EXPECT_EQ(SettingTexts(test::SettingsKeyValues(test::Layer::User)), expected)
+      << "exactly the nine settings, no Root";
+  const std::optional<LoadedSettings> loaded = LoadSettings();
+  ASSERT_TRUE(loaded.has_value());
+  EXPECT_EQ(loaded->record, record);
+}
+
+TEST_F(SettingsKey, SaveToTheMachineRemovesTheUsersOwnValues) {
+  test::StoreSetting(L"Root", L"C:\\Saver");
+  for (const SettingField& field : kSettingFields) {
+    test::StoreSetting(std::wstring(field.valueName), L"0", test::Layer::User);
+  }
+  test::StoreSetting(L"Root", L"D:\\Elsewhere", test::Layer::User);
+  const SettingsRecord record = DefaultRecord();
+  ASSERT_EQ(SaveSettings(record), SavedTo::Machine);
+  // Only what is not a setting stays in the user's key.
+  EXPECT_EQ(SettingTexts(test::SettingsKeyValues(test::Layer::User)),
+            (Texts{{L"Root", L"D:\\Elsewhere"}}));
+  const std::optional<LoadedSettings> loaded = LoadSettings();
+  ASSERT_TRUE(loaded.has_value());
+  EXPECT_EQ(loaded->record, record);
+}
+
+TEST_F(SettingsKey, BothKeysRefusedSavesNowhere) {
+  test::StoreSetting(L"Root", L"C:\\Saver");
+  test::StoreSetting(L"SFX", L"0", test::Layer::User);
+  const auto machineBefore = test::SettingsKeyValues();
+  const auto userBefore = test::SettingsKeyValues(test::Layer::User);
+  {
+    const test::ReadOnlyKey machine(test::Layer::Machine);
+    const test::ReadOnlyKey user(test::Layer::User);
+    ASSERT_TRUE(machine.applied() && user.applied());
+    EXPECT_EQ(SaveSettings(DefaultRecord()), SavedTo::Nowhere);
+  }
+  EXPECT_EQ(test::SettingsKeyValues(), machineBefore);
+  EXPECT_EQ(test::SettingsKeyValues(test::Layer::User), userBefore);
 }
 
 }  // namespace

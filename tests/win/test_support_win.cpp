@@ -2,6 +2,7 @@
 #include "tests/win/test_support_win.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "settings/registry_store_win.h"
 
@@ -19,97 +20,128 @@ std::wstring FakeEngineDir() { return WindowsPath(HALVORINE_FAKE_ENGINE_DIR); }
 std::wstring TestOutputDir() { return WindowsPath(HALVORINE_TEST_OUTPUT_DIR); }
 
 namespace {
-constexpr wchar_t kSettingsParent[] = L"SOFTWARE\\Corvandel";
 constexpr wchar_t kSettingsLeaf[] = L"Halvorine Screensaver";
+
+const RegistryKeyName& KeyOf(Layer layer) {
+  return layer == Layer::Machine ? kMachineSettings : kUserSettings;
+}
+
+win::UniqueKey OpenKey(const RegistryKeyName& name, REGSAM access) {
+  win::UniqueKey key;
+  RegOpenKeyExW(name.root, name.path, 0, access | name.view, key.put());
+  return key;
+}
+
+win::UniqueKey CreateKey(const RegistryKeyName& name, REGSAM access) {
+  win::UniqueKey key;
+  RegCreateKeyExW(name.root, name.path, 0, nullptr, 0, access | name.view, nullptr, key.put(),
+                  nullptr);
+  return key;
+}
 }  // namespace
 
-void DeleteSettingsKey() {
-  HKEY parent = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSettingsParent, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY,
-                    &parent) == ERROR_SUCCESS) {
-    RegDeleteTreeW(parent, kSettingsLeaf);
-    RegCloseKey(parent);
-  }
-}
-
-void StoreSetting(const std::wstring& name, const std::wstring& text) {
-  WriteRegString(HKEY_LOCAL_MACHINE, kSettingsKey, name, text);
-}
-
-void StoreRaw(const std::wstring& name, DWORD type, const void* data, DWORD size) {
-  HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kSettingsKey, 0, nullptr, 0,
-                      KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &key, nullptr) == ERROR_SUCCESS) {
-    RegSetValueExW(key, name.c_str(), 0, type, static_cast<const BYTE*>(data), size);
-    RegCloseKey(key);
-  }
-}
-
-bool SettingsKeyExists() {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSettingsKey, 0, KEY_READ | KEY_WOW64_32KEY, &key) !=
+void DeleteSettingsKey(Layer layer) {
+  const RegistryKeyName& name = KeyOf(layer);
+  const std::wstring path = name.path;
+  const std::wstring parentPath = path.substr(0, path.rfind(L'\\'));
+  win::UniqueKey parent;
+  if (RegOpenKeyExW(name.root, parentPath.c_str(), 0, KEY_ALL_ACCESS | name.view, parent.put()) ==
       ERROR_SUCCESS) {
-    return false;
+    RegDeleteTreeW(parent.get(), kSettingsLeaf);
   }
-  RegCloseKey(key);
-  return true;
 }
 
-std::vector<std::pair<std::wstring, RawValue>> SettingsKeyValues() {
+void StoreSetting(const std::wstring& name, const std::wstring& text, Layer layer) {
+  const win::UniqueKey key = CreateKey(KeyOf(layer), KEY_SET_VALUE);
+  WriteRegString(key.get(), name, text);
+}
+
+void StoreRaw(const std::wstring& name, DWORD type, const void* data, DWORD size, Layer layer) {
+  const win::UniqueKey key = CreateKey(KeyOf(layer), KEY_SET_VALUE);
+  RegSetValueExW(key.get(), name.c_str(), 0, type, static_cast<const BYTE*>(data), size);
+}
+
+bool SettingsKeyExists(Layer layer) { return static_cast<bool>(OpenKey(KeyOf(layer), KEY_READ)); }
+
+std::vector<std::pair<std::wstring, RawValue>> SettingsKeyValues(Layer layer) {
   std::vector<std::pair<std::wstring, RawValue>> values;
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSettingsKey, 0, KEY_READ | KEY_WOW64_32KEY, &key) !=
-      ERROR_SUCCESS) {
-    return values;
-  }
+  const win::UniqueKey key = OpenKey(KeyOf(layer), KEY_READ);
+  if (!key) return values;
   for (DWORD index = 0;; ++index) {
     wchar_t name[256];
     DWORD nameLength = 256;
     BYTE data[4096];
     DWORD size = sizeof(data);
     DWORD type = 0;
-    if (RegEnumValueW(key, index, name, &nameLength, nullptr, &type, data, &size) != ERROR_SUCCESS)
+    if (RegEnumValueW(key.get(), index, name, &nameLength, nullptr, &type, data, &size) !=
+        ERROR_SUCCESS)
       break;
     values.emplace_back(std::wstring(name, nameLength),
                         RawValue{type, std::vector<BYTE>(data, data + size)});
   }
-  RegCloseKey(key);
   std::sort(values.begin(), values.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
   return values;
 }
 
-Process::Process(Process&& other) noexcept : handle_(other.handle_), id_(other.id_) {
-  other.handle_ = nullptr;
-  other.id_ = 0;
+ReadOnlyKey::ReadOnlyKey(Layer layer) : ReadOnlyKey(KeyOf(layer)) {}
+
+ReadOnlyKey::ReadOnlyKey(const RegistryKeyName& name) : key_(name) {
+  const win::UniqueKey key = CreateKey(name, READ_CONTROL | WRITE_DAC);
+  if (!key) return;
+  DWORD size = 0;
+  RegGetKeySecurity(key.get(), DACL_SECURITY_INFORMATION, nullptr, &size);
+  original_.resize(size);
+  if (size == 0 || RegGetKeySecurity(key.get(), DACL_SECURITY_INFORMATION, original_.data(),
+                                     &size) != ERROR_SUCCESS) {
+    return;
+  }
+  // Everyone may read the key and change its security, nothing else.
+  BYTE everyone[SECURITY_MAX_SID_SIZE];
+  DWORD sidSize = sizeof(everyone);
+  if (!CreateWellKnownSid(WinWorldSid, nullptr, everyone, &sidSize)) return;
+  std::vector<BYTE> acl(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + sidSize);
+  auto* list = reinterpret_cast<PACL>(acl.data());
+  SECURITY_DESCRIPTOR descriptor;
+  applied_ = InitializeAcl(list, static_cast<DWORD>(acl.size()), ACL_REVISION) &&
+             AddAccessAllowedAce(list, ACL_REVISION, KEY_READ | WRITE_DAC, everyone) &&
+             InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
+             SetSecurityDescriptorDacl(&descriptor, TRUE, list, FALSE) &&
+             RegSetKeySecurity(key.get(), DACL_SECURITY_INFORMATION, &descriptor) == ERROR_SUCCESS;
+}
+
+ReadOnlyKey::~ReadOnlyKey() {
+  if (!applied_) return;
+  const win::UniqueKey key = OpenKey(key_, WRITE_DAC);
+  RegSetKeySecurity(key.get(), DACL_SECURITY_INFORMATION,
+                    reinterpret_cast<PSECURITY_DESCRIPTOR>(original_.data()));
 }
 
 Process& Process::operator=(Process&& other) noexcept {
   if (this != &other) {
-    this->~Process();
-    handle_ = other.handle_;
-    id_ = other.id_;
-    other.handle_ = nullptr;
-    other.id_ = 0;
+    Stop();
+    handle_ = std::move(other.handle_);
+    id_ = std::exchange(other.id_, 0);
   }
   return *this;
 }
 
-Process::~Process() {
-  if (handle_ == nullptr) return;
-  if (WaitForSingleObject(handle_, 0) == WAIT_TIMEOUT) {
-    TerminateProcess(handle_, 1);
-    WaitForSingleObject(handle_, 5000);
+Process::~Process() { Stop(); }
+
+void Process::Stop() {
+  if (!handle_) return;
+  if (WaitForSingleObject(handle_.get(), 0) == WAIT_TIMEOUT) {
+    TerminateProcess(handle_.get(), 1);
+    WaitForSingleObject(handle_.get(), 5000);
   }
-  CloseHandle(handle_);
-  handle_ = nullptr;
+  handle_.reset();
 }
 
 std::optional<DWORD> Process::WaitExit(DWORD timeoutMs) const {
-  if (handle_ == nullptr || WaitForSingleObject(handle_, timeoutMs) != WAIT_OBJECT_0)
+  if (!handle_ || WaitForSingleObject(handle_.get(), timeoutMs) != WAIT_OBJECT_0)
     return std::nullopt;
   DWORD code = 0;
-  GetExitCodeProcess(handle_, &code);
+  GetExitCodeProcess(handle_.get(), &code);
   return code;
 }
 
@@ -123,8 +155,8 @@ Process StartProgram(const std::wstring& path, const std::wstring& arguments) {
                       nullptr, &startup, &info)) {
     return {};
   }
-  CloseHandle(info.hThread);
-  return Process(info.hProcess, info.dwProcessId);
+  win::ProcessHandles started = win::ProcessHandles::Adopt(info);
+  return Process(started.process.release(), started.id);
 }
 
 Process StartModule(const std::wstring& arguments) { return StartProgram(ModulePath(), arguments); }
@@ -184,6 +216,17 @@ std::wstring MessageBoxText(HWND box) {
   return text != nullptr ? WindowText(text) : std::wstring();
 }
 
+bool MessageBoxHasIcon(HWND box) {
+  for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    const LONG style = GetWindowLongW(child, GWL_STYLE);
+    if (IsWindowVisible(child) && (style & SS_TYPEMASK) == SS_ICON &&
+        SendMessageW(child, STM_GETICON, 0, 0) != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void PressMessageBoxOk(HWND box) { PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }
 
 bool SendKeyPress(HWND window, WORD key) {
@@ -203,16 +246,15 @@ std::wstring TempFilePath(const std::wstring& stem) {
 }
 
 std::optional<std::wstring> ReadTextFile(const std::wstring& path) {
-  HANDLE file =
-      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  const win::UniqueFile file(
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!file) return std::nullopt;
   std::wstring text;
   wchar_t buffer[1024];
   DWORD read = 0;
-  while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0) {
+  while (ReadFile(file.get(), buffer, sizeof(buffer), &read, nullptr) && read > 0) {
     text.append(buffer, read / sizeof(wchar_t));
   }
-  CloseHandle(file);
   return text;
 }
 

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "common/win_handles.h"
+#include "settings/registry_store_win.h"
+
 namespace halvorine::test {
 
 // A Unix path of the build as Wine sees it, on drive Z:.
@@ -15,36 +18,59 @@ std::wstring ModulePath();
 std::wstring FakeEngineDir();
 std::wstring TestOutputDir();
 
-// The settings key, removed and written directly, in the view the module uses.
-void DeleteSettingsKey();
-void StoreSetting(const std::wstring& name, const std::wstring& text);
-void StoreRaw(const std::wstring& name, DWORD type, const void* data, DWORD size);
-bool SettingsKeyExists();
+// The two settings keys: the machine's, in the view the module uses, and the user's own.
+enum class Layer { Machine, User };
+
+// The settings key, removed and written directly.
+void DeleteSettingsKey(Layer layer = Layer::Machine);
+void StoreSetting(const std::wstring& name, const std::wstring& text, Layer layer = Layer::Machine);
+void StoreRaw(const std::wstring& name, DWORD type, const void* data, DWORD size,
+              Layer layer = Layer::Machine);
+bool SettingsKeyExists(Layer layer = Layer::Machine);
 // Every value under the settings key as name -> (type, data bytes).
 struct RawValue {
   DWORD type = 0;
   std::vector<BYTE> data;
   bool operator==(const RawValue&) const = default;
 };
-std::vector<std::pair<std::wstring, RawValue>> SettingsKeyValues();
+std::vector<std::pair<std::wstring, RawValue>> SettingsKeyValues(Layer layer = Layer::Machine);
+
+// Makes a key (created when missing) readable but not writable for everyone, as the machine's
+// settings key is for a user without administrator rights; the key's own security comes back
+// when this ends. The right to change the security stays, so that it can be given back.
+class ReadOnlyKey {
+ public:
+  explicit ReadOnlyKey(Layer layer);
+  explicit ReadOnlyKey(const RegistryKeyName& key);
+  ReadOnlyKey(const ReadOnlyKey&) = delete;
+  ReadOnlyKey& operator=(const ReadOnlyKey&) = delete;
+  ~ReadOnlyKey();
+  bool applied() const { return applied_; }
+
+ private:
+  RegistryKeyName key_;
+  std::vector<BYTE> original_;  // the key's own security descriptor (its access list)
+  bool applied_ = false;
+};
 
 class Process {
  public:
   Process() = default;
   Process(HANDLE process, DWORD id) : handle_(process), id_(id) {}
-  Process(Process&& other) noexcept;
+  Process(Process&& other) noexcept = default;
   Process& operator=(Process&& other) noexcept;
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
   ~Process();  // kills a process still running, so a failed test leaves nothing behind
 
-  bool started() const { return handle_ != nullptr; }
+  bool started() const { return static_cast<bool>(handle_); }
   DWORD id() const { return id_; }
   // The exit code once the process has ended within the time, or none.
   std::optional<DWORD> WaitExit(DWORD timeoutMs) const;
 
  private:
-  HANDLE handle_ = nullptr;
+  void Stop();
+  win::UniqueHandle handle_;
   DWORD id_ = 0;
 };
 
@@ -66,6 +92,9 @@ void PressMessageBoxOk(HWND box);
 // Brings the window to the front and presses and releases the key through the system's input
 // queue, as a user would. Returns whether both events were queued.
 bool SendKeyPress(HWND window, WORD key);
+
+// Whether a message box shows an icon beside its text.
+bool MessageBoxHasIcon(HWND box);
 
 // A temporary file path under the test output folder, unique per call.
 std::wstring TempFilePath(const std::wstring& stem);

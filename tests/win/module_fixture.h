@@ -1,0 +1,67 @@
+// The module started as a program under Wine, with the fixture engine installed under Root.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "common/win_handles.h"
+#include "tests/win/test_support_win.h"
+
+namespace halvorine::test {
+
+inline constexpr DWORD kDeadlineMs = 20000;
+inline constexpr wchar_t kDialogClass[] = L"#32770";
+
+// Starts the module with the fixture engine installed under Root and empty settings keys.
+class Module : public testing::Test {
+ protected:
+  void SetUp() override {
+    DeleteSettingsKey(Layer::Machine);
+    DeleteSettingsKey(Layer::User);
+    StoreSetting(L"Root", FakeEngineDir());
+    recordPath_ = TempFilePath(L"engine-record");
+    DeleteFileW(recordPath_.c_str());
+    releaseName_ = L"HalvorineTestRelease" + std::to_wstring(GetTickCount64());
+    release_.reset(CreateEventW(nullptr, TRUE, FALSE, releaseName_.c_str()));
+    SetEnvironmentVariableW(L"FAKE_ENGINE_RECORD", recordPath_.c_str());
+    SetEnvironmentVariableW(L"FAKE_ENGINE_RELEASE", releaseName_.c_str());
+    SetEnvironmentVariableW(L"FAKE_ENGINE_EXIT_CODE", nullptr);
+  }
+
+  void TearDown() override {
+    SetEvent(release_.get());  // no fixture engine outlives its test
+    DeleteFileW(recordPath_.c_str());
+    DeleteSettingsKey(Layer::Machine);
+    DeleteSettingsKey(Layer::User);
+  }
+
+  // The fixture engine's record: its command line and its start-up show state.
+  std::optional<std::pair<std::wstring, std::wstring>> WaitForEngineRecord(DWORD timeoutMs) {
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    do {
+      if (auto text = ReadTextFile(recordPath_)) {
+        const size_t first = text->find(L'\n');
+        const size_t second = text->find(L'\n', first + 1);
+        return std::pair(text->substr(0, first), text->substr(first + 1, second - first - 1));
+      }
+      Sleep(20);
+    } while (GetTickCount64() < deadline);
+    return std::nullopt;
+  }
+
+  bool EngineStarted() { return ReadTextFile(recordPath_).has_value(); }
+
+  // Lets the fixture engine end as soon as it has written its record.
+  void ReleaseEngine() { SetEvent(release_.get()); }
+
+  std::wstring EngineCommandStart() { return L"\"" + FakeEngineDir() + L"\\Ulvo.exe\" /s"; }
+
+  std::wstring recordPath_;
+  std::wstring releaseName_;
+  win::UniqueHandle release_;
+};
+
+}  // namespace halvorine::test

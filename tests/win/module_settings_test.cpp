@@ -1,0 +1,178 @@
+// The settings through the whole module: a user who may not write the machine's key keeps their
+// own settings, and both refusing keeps the window open.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/app_texts.h"
+#include "config_window/form1_layout.h"
+#include "tests/win/module_fixture.h"
+#include "tests/win/test_support_win.h"
+
+namespace halvorine {
+namespace {
+
+using test::kDeadlineMs;
+using test::kDialogClass;
+using test::Layer;
+
+// The configuration window of a running module, driven from this process.
+class ModuleSettings : public test::Module {
+ protected:
+  HWND OpenWindow(test::Process& module) {
+    module = test::StartModule(L"/c");
+    const HWND form = test::WaitForWindow(module.id(), L"", kDeadlineMs);
+    if (form != nullptr) {
+      EXPECT_EQ(test::WindowText(form), kAppTitle);
+    }
+    return form;
+  }
+  static HWND Item(HWND form, Form1Control control) { return GetDlgItem(form, Layout(control).id); }
+  static void Click(HWND form, Form1Control control) {
+    SendMessageW(Item(form, control), BM_CLICK, 0, 0);
+  }
+  static bool Checked(HWND form, Form1Control box) {
+    return SendMessageW(Item(form, box), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  }
+  static void SetVolume(HWND form, int volume) {
+    SendMessageW(form, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, volume),
+                 reinterpret_cast<LPARAM>(Item(form, Form1Control::VolumeBar)));
+  }
+  static int Volume(HWND form) {
+    return static_cast<int>(SendMessageW(Item(form, Form1Control::VolumeBar), SBM_GETPOS, 0, 0));
+  }
+  static void SelectVideo(HWND form, int index) {
+    SendMessageW(Item(form, Form1Control::VideoList), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  }
+  static int VideoIndex(HWND form) {
+    return static_cast<int>(SendMessageW(Item(form, Form1Control::VideoList), CB_GETCURSEL, 0, 0));
+  }
+  // Presses a push button that may end the module, so its click is posted, not sent.
+  static void Press(HWND form, Form1Control button) {
+    PostMessageW(Item(form, button), BM_CLICK, 0, 0);
+  }
+
+  // Waits for the module to end, noting whether any message box was shown on the way.
+  static bool EndsWithoutMessage(test::Process& module) {
+    bool boxSeen = false;
+    std::optional<DWORD> exit;
+    const ULONGLONG deadline = GetTickCount64() + kDeadlineMs;
+    while (!(exit = module.WaitExit(5)) && GetTickCount64() < deadline) {
+      for (HWND window : test::WindowsOfProcess(module.id(), true))
+        boxSeen = boxSeen || test::ClassName(window) == kDialogClass;
+    }
+    EXPECT_FALSE(boxSeen) << "no message may be shown";
+    return exit.has_value();
+  }
+
+  static std::vector<std::wstring> ValueNames(Layer layer) {
+    std::vector<std::wstring> names;
+    for (const auto& [name, value] : test::SettingsKeyValues(layer)) names.push_back(name);
+    return names;
+  }
+};
+
+TEST_F(ModuleSettings, UserWithoutRightsToTheMachineKeySavesSeesAndRunsTheirSettings) {
+  test::StoreSetting(L"VideoMode", L"800x600");
+  test::StoreSetting(L"SFX", L"1");
+  test::StoreSetting(L"Volume", L"10");
+  const auto machineBefore = test::SettingsKeyValues();
+  const test::ReadOnlyKey readOnly(Layer::Machine);
+  ASSERT_TRUE(readOnly.applied());
+
+  test::Process module;
+  HWND form = OpenWindow(module);
+  ASSERT_NE(form, nullptr);
+  Click(form, Form1Control::SoundsBox);
+  Click(form, Form1Control::BlurBox);
+  SetVolume(form, 4);
+  SelectVideo(form, 3);
+  Press(form, Form1Control::OkButton);
+  EXPECT_TRUE(EndsWithoutMessage(module)) << "OK saved to the user's key and ends";
+
+  EXPECT_EQ(test::SettingsKeyValues(), machineBefore) << "the machine's key is unchanged";
+  const std::vector<std::wstring> nine = {L"Antialias",          L"Blur",      L"Comments",
+                                          L"LowCPUusage",        L"SFX",       L"ShowFPS",
+                                          L"UseDesktopSettings", L"VideoMode", L"Volume"};
+  EXPECT_EQ(ValueNames(Layer::User), nine) << "the nine settings and never Root";
+
+  // A new configuration window shows what this user saved.
+  form = OpenWindow(module);
+  ASSERT_NE(form, nullptr);
+  EXPECT_FALSE(Checked(form, Form1Control::SoundsBox));
+  EXPECT_TRUE(Checked(form, Form1Control::BlurBox));
+  EXPECT_EQ(Volume(form), 4);
+  EXPECT_EQ(VideoIndex(form), 3);
+  EXPECT_EQ(test::WindowText(Item(form, Form1Control::VolumeLabel)), L"Volume [40%]");
+  Press(form, Form1Control::CancelButton);
+  EXPECT_TRUE(EndsWithoutMessage(module));
+
+  // And the screensaver hands them to the engine.
+  ReleaseEngine();
+  module = test::StartModule(L"/s");
+  const auto record = WaitForEngineRecord(kDeadlineMs);
+  ASSERT_TRUE(record.has_value());
+  EXPECT_EQ(record->first, EngineCommandStart() + L"1280x960-1001104");
+  EXPECT_TRUE(module.WaitExit(kDeadlineMs).has_value());
+}
+
+TEST_F(ModuleSettings, SaveToTheMachineKeyRemovesTheUsersOwnValues) {
+  test::StoreSetting(L"SFX", L"0", Layer::User);
+  test::StoreSetting(L"Volume", L"2", Layer::User);
+  test::Process module;
+  const HWND form = OpenWindow(module);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(Volume(form), 2) << "the user's value is shown";
+  SetVolume(form, 6);
+  Press(form, Form1Control::OkButton);
+  EXPECT_TRUE(EndsWithoutMessage(module));
+  EXPECT_TRUE(test::SettingsKeyValues(Layer::User).empty());
+  EXPECT_EQ(ReadRegString(HKEY_LOCAL_MACHINE, kSettingsKey, L"Volume"), L"6");
+  EXPECT_EQ(ReadRegString(HKEY_LOCAL_MACHINE, kSettingsKey, L"SFX"), L"0")
+      << "what the user saw is what was saved";
+}
+
+TEST_F(ModuleSettings, BothKeysRefusedWarnsAndKeepsTheWindowWithTheEdits) {
+  test::StoreSetting(L"Blur", L"0");
+  const auto machineBefore = test::SettingsKeyValues();
+  const test::ReadOnlyKey machine(Layer::Machine);
+  const test::ReadOnlyKey user(Layer::User);
+  ASSERT_TRUE(machine.applied() && user.applied());
+
+  test::Process module;
+  const HWND form = OpenWindow(module);
+  ASSERT_NE(form, nullptr);
+  Click(form, Form1Control::BlurBox);
+  SetVolume(form, 3);
+  Press(form, Form1Control::OkButton);
+  const HWND box = test::WaitForWindow(module.id(), kDialogClass, kDeadlineMs);
+  ASSERT_NE(box, nullptr) << "no warning";
+  EXPECT_EQ(test::WindowText(box), kAppTitle);
+  EXPECT_EQ(test::MessageBoxText(box), kSaveFailedText);
+  EXPECT_TRUE(test::MessageBoxHasIcon(box));
+  test::PressMessageBoxOk(box);
+  Sleep(300);
+  EXPECT_FALSE(module.WaitExit(0).has_value()) << "the module must go on";
+  EXPECT_TRUE(IsWindowVisible(form));
+  EXPECT_TRUE(Checked(form, Form1Control::BlurBox)) << "the edits are kept";
+  EXPECT_EQ(Volume(form), 3);
+  Press(form, Form1Control::CancelButton);
+  EXPECT_TRUE(module.WaitExit(kDeadlineMs).has_value());
+  EXPECT_EQ(test::SettingsKeyValues(), machineBefore);
+  EXPECT_TRUE(test::SettingsKeyValues(Layer::User).empty());
+}
+
+TEST_F(ModuleSettings, RootInTheUsersKeyAloneIsNoInstall) {
+  test::DeleteSettingsKey(Layer::Machine);
+  test::StoreSetting(L"Root", test::FakeEngineDir(), Layer::User);
+  test::Process module = test::StartModule(L"/s");
+  const HWND box = test::WaitForWindow(module.id(), kDialogClass, kDeadlineMs);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(test::MessageBoxText(box), kMissingInstallText);
+  test::PressMessageBoxOk(box);
+  EXPECT_TRUE(module.WaitExit(kDeadlineMs).has_value());
+  EXPECT_FALSE(EngineStarted());
+}
+
+}  // namespace
+}  // namespace halvorine
