@@ -4,6 +4,8 @@
 // After windows.h, which defines its types.
 #include <tlhelp32.h>
 
+#include "common/win_handles.h"
+
 namespace halvorine::bench {
 namespace {
 
@@ -17,22 +19,23 @@ double Seconds(const FILETIME& time) {
 }  // namespace
 
 double ProcessorSeconds(DWORD processId) {
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return 0;
+  // A snapshot reports failure as INVALID_HANDLE_VALUE, as files do.
+  const win::UniqueFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+  if (!snapshot) return 0;
   double total = 0;
   THREADENTRY32 entry{};
   entry.dwSize = sizeof(entry);
-  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+  for (BOOL more = Thread32First(snapshot.get(), &entry); more;
+       more = Thread32Next(snapshot.get(), &entry)) {
     if (entry.th32OwnerProcessID != processId) continue;
-    HANDLE thread = OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ThreadID);
-    if (thread == nullptr) continue;
+    const win::UniqueHandle thread(
+        OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ThreadID));
+    if (!thread) continue;
     FILETIME created, exited, kernel, user;
-    if (GetThreadTimes(thread, &created, &exited, &kernel, &user)) {
+    if (GetThreadTimes(thread.get(), &created, &exited, &kernel, &user)) {
       total += Seconds(kernel) + Seconds(user);
     }
-    CloseHandle(thread);
   }
-  CloseHandle(snapshot);
   return total;
 }
 

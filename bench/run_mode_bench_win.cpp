@@ -27,7 +27,7 @@ double NowSeconds() {
 struct EngineControl {
   std::wstring recordPath = halvorine::test::TempFilePath(L"bench-record");
   std::wstring releaseName = L"HalvorineBenchRelease" + std::to_wstring(GetCurrentProcessId());
-  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, releaseName.c_str());
+  halvorine::win::UniqueHandle release{CreateEventW(nullptr, TRUE, FALSE, releaseName.c_str())};
 
   EngineControl() {
     DeleteFileW(recordPath.c_str());
@@ -35,8 +35,7 @@ struct EngineControl {
     SetEnvironmentVariableW(L"FAKE_ENGINE_RELEASE", releaseName.c_str());
   }
   ~EngineControl() {
-    SetEvent(release);
-    CloseHandle(release);
+    SetEvent(release.get());
     DeleteFileW(recordPath.c_str());
   }
   bool WaitStarted(DWORD timeoutMs) const {
@@ -54,21 +53,22 @@ double BusyPollingProcessorShare() {
   EngineControl engine;
   const std::wstring path = halvorine::test::FakeEngineDir() + L"\\Ulvo.exe";
   Process child = halvorine::test::StartProgram(path, L"/s");
-  HANDLE handle = OpenProcess(PROCESS_QUERY_INFORMATION | SYNCHRONIZE, FALSE, child.id());
+  const halvorine::win::UniqueHandle handle(
+      OpenProcess(PROCESS_QUERY_INFORMATION | SYNCHRONIZE, FALSE, child.id()));
   const double cpuBefore = ProcessorSeconds(GetCurrentProcessId());
   const double start = NowSeconds();
-  HANDLE releaser = CreateThread(
+  const halvorine::win::UniqueHandle releaser(CreateThread(
       nullptr, 0,
       [](void* event) -> DWORD {
         Sleep(kEngineLifetimeMs);
         SetEvent(static_cast<HANDLE>(event));
         return 0;
       },
-      engine.release, 0, nullptr);
+      engine.release.get(), 0, nullptr));
   DWORD code = STILL_ACTIVE;
   BOOL ok = TRUE;
   do {
-    ok = GetExitCodeProcess(handle, &code);
+    ok = GetExitCodeProcess(handle.get(), &code);
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
@@ -76,9 +76,7 @@ double BusyPollingProcessorShare() {
   } while (ok == 1 && code == STILL_ACTIVE);
   const double wall = NowSeconds() - start;
   const double cpu = ProcessorSeconds(GetCurrentProcessId()) - cpuBefore;
-  WaitForSingleObject(releaser, INFINITE);
-  CloseHandle(releaser);
-  CloseHandle(handle);
+  WaitForSingleObject(releaser.get(), INFINITE);
   return 100.0 * cpu / wall;
 }
 
@@ -86,6 +84,7 @@ double BusyPollingProcessorShare() {
 
 int main() {
   halvorine::test::DeleteSettingsKey();
+  halvorine::test::DeleteSettingsKey(halvorine::test::Layer::User);
   halvorine::test::StoreSetting(L"Root", halvorine::test::FakeEngineDir());
 
   constexpr int kRuns = 3;
@@ -106,12 +105,12 @@ int main() {
     const double wall = NowSeconds() - engineStarted;
     PROCESS_MEMORY_COUNTERS memory = {};
     memory.cb = sizeof(memory);
-    HANDLE query = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, module.id());
-    if (query != nullptr && GetProcessMemoryInfo(query, &memory, sizeof(memory))) {
+    const halvorine::win::UniqueHandle query(
+        OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, module.id()));
+    if (query && GetProcessMemoryInfo(query.get(), &memory, sizeof(memory))) {
       peakMemoryKiB += static_cast<double>(memory.PeakWorkingSetSize) / 1024.0;
     }
-    if (query != nullptr) CloseHandle(query);
-    SetEvent(engine.release);
+    SetEvent(engine.release.get());
     module.WaitExit(20000);
     startDelayMs += (engineStarted - launched) * 1000.0;
     cpuShare += 100.0 * cpu / wall;

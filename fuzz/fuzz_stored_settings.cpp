@@ -42,6 +42,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ApplyStoredText(field, StoredText(field, record), reread);
   if (!(reread == record)) std::abort();
 
+  // Two layers: the user's key holds the first half of the text, the machine's the rest.
+  const std::wstring userText = text.substr(0, text.size() / 2);
+  const std::wstring machineText = text.substr(text.size() / 2);
+  std::wstring root;
+  SettingsRecord layered = DesignRecord();
+  const bool installed =
+      LoadLayeredRecord([&](std::wstring_view) { return machineText; },
+                        [&](std::wstring_view) { return userText; }, root, layered);
+  if (installed != !machineText.empty() || root != machineText) std::abort();
+  SettingsRecord expected = DesignRecord();
+  expected.videoIndex = 0;
+  if (installed) {
+    for (const SettingField& field : kSettingFields)
+      ApplyStoredText(field, userText.empty() ? machineText : userText, expected);
+  }
+  if (!(layered == expected)) std::abort();
+
   const std::wstring_view arguments = ArgumentText(text);
   if (arguments.size() > text.size()) std::abort();
   ModeFromArguments(arguments);
