@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -14,6 +15,28 @@ namespace halvorine::test {
 
 inline constexpr DWORD kDeadlineMs = 20000;
 inline constexpr wchar_t kDialogClass[] = L"#32770";
+
+// How a process ended while its visible windows were watched.
+struct WatchedEnd {
+  bool ended = false;
+  bool strayWindow = false;  // a window that `allowed` refused was seen meanwhile
+};
+
+// Waits for the process to end, looking at its visible windows all the while.
+inline WatchedEnd WaitEndWatchingWindows(const Process& process,
+                                         const std::function<bool(HWND)>& allowed) {
+  WatchedEnd watched;
+  const ULONGLONG deadline = GetTickCount64() + kDeadlineMs;
+  while (!(watched.ended = process.WaitExit(5).has_value()) && GetTickCount64() < deadline) {
+    for (HWND window : WindowsOfProcess(process.id(), true)) {
+      watched.strayWindow = watched.strayWindow || !allowed(window);
+    }
+  }
+  return watched;
+}
+
+// For WaitEndWatchingWindows: nothing may be shown.
+inline bool NoWindow(HWND) { return false; }
 
 // Starts the module with the fixture engine installed under Root and empty settings keys.
 class Module : public testing::Test {

@@ -102,14 +102,9 @@ TEST_F(Module, ArgumentsSelectTheMode) {
         break;
       }
       case Case::EndsQuietly: {
-        bool windowSeen = false;
-        std::optional<DWORD> exit;
-        const ULONGLONG deadline = GetTickCount64() + kDeadlineMs;
-        while (!(exit = module.WaitExit(5)) && GetTickCount64() < deadline) {
-          windowSeen = windowSeen || !test::WindowsOfProcess(module.id(), true).empty();
-        }
-        EXPECT_TRUE(exit.has_value());
-        EXPECT_FALSE(windowSeen) << "nothing may be shown";
+        const test::WatchedEnd end = test::WaitEndWatchingWindows(module, test::NoWindow);
+        EXPECT_TRUE(end.ended);
+        EXPECT_FALSE(end.strayWindow) << "nothing may be shown";
         EXPECT_FALSE(EngineStarted());
         break;
       }
@@ -137,14 +132,9 @@ TEST_F(Module, SecondInstanceEndsAtOnceWhileTheFirstRuns) {
     SCOPED_TRACE(testing::Message() << "second instance " << c.path << " " << c.arguments);
     test::Process second = test::StartProgram(c.path, c.arguments);
     ASSERT_TRUE(second.started());
-    bool windowSeen = false;
-    std::optional<DWORD> exit;
-    const ULONGLONG deadline = GetTickCount64() + kDeadlineMs;
-    while (!(exit = second.WaitExit(5)) && GetTickCount64() < deadline) {
-      windowSeen = windowSeen || !test::WindowsOfProcess(second.id(), true).empty();
-    }
-    EXPECT_TRUE(exit.has_value());
-    EXPECT_FALSE(windowSeen);
+    const test::WatchedEnd end = test::WaitEndWatchingWindows(second, test::NoWindow);
+    EXPECT_TRUE(end.ended);
+    EXPECT_FALSE(end.strayWindow);
     EXPECT_FALSE(EngineStarted());
   }
   EXPECT_FALSE(first.WaitExit(0).has_value());
@@ -161,15 +151,10 @@ TEST_F(Module, MissingEngineIsReportedOnceAndTheModuleEnds) {
   EXPECT_EQ(test::WindowText(box), kAppTitle);
   EXPECT_EQ(test::MessageBoxText(box), kEngineMissingText);
   test::PressMessageBoxOk(box);
-  bool anotherBox = false;
-  std::optional<DWORD> exit;
-  const ULONGLONG deadline = GetTickCount64() + kDeadlineMs;
-  while (!(exit = module.WaitExit(5)) && GetTickCount64() < deadline) {
-    for (HWND window : test::WindowsOfProcess(module.id(), true))
-      anotherBox = anotherBox || window != box;
-  }
-  EXPECT_TRUE(exit.has_value());
-  EXPECT_FALSE(anotherBox);
+  const test::WatchedEnd end =
+      test::WaitEndWatchingWindows(module, [box](HWND window) { return window == box; });
+  EXPECT_TRUE(end.ended);
+  EXPECT_FALSE(end.strayWindow);
 }
 
 TEST_F(Module, EngineThatCannotStartIsReportedWithItsPathAndReason) {
@@ -181,7 +166,9 @@ TEST_F(Module, EngineThatCannotStartIsReportedWithItsPathAndReason) {
   };
   const Case cases[] = {
       {"a folder named Ulvo.exe", base + L"-folder",
-       [](const std::wstring& engine) { return CreateDirectoryW(engine.c_str(), nullptr) != 0; }},
+       [](const std::wstring& engine) {
+         return CreateDirectoryW(engine.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+       }},
       {"a text file named Ulvo.exe", base + L"-text",
        [](const std::wstring& engine) {
          const win::UniqueFile file(
@@ -210,16 +197,14 @@ TEST_F(Module, EngineThatCannotStartIsReportedWithItsPathAndReason) {
         << "gives the system's reason";
     EXPECT_TRUE(test::MessageBoxHasIcon(box));
     test::PressMessageBoxOk(box);
-    bool anotherWindow = false;
-    std::optional<DWORD> exit;
-    const ULONGLONG deadline = GetTickCount64() + kDeadlineMs;
-    while (!(exit = module.WaitExit(5)) && GetTickCount64() < deadline) {
-      for (HWND window : test::WindowsOfProcess(module.id(), true))
-        anotherWindow = anotherWindow || window != box;
-    }
-    EXPECT_TRUE(exit.has_value()) << "OK ends the module";
-    EXPECT_FALSE(anotherWindow) << "exactly one message";
+    const test::WatchedEnd end =
+        test::WaitEndWatchingWindows(module, [box](HWND window) { return window == box; });
+    EXPECT_TRUE(end.ended) << "OK ends the module";
+    EXPECT_FALSE(end.strayWindow) << "exactly one message";
     EXPECT_FALSE(EngineStarted());
+    RemoveDirectoryW(engine.c_str());
+    DeleteFileW(engine.c_str());
+    RemoveDirectoryW(c.root.c_str());
   }
 }
 

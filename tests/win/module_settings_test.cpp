@@ -54,15 +54,10 @@ class ModuleSettings : public test::Module {
 
   // Waits for the module to end, noting whether any message box was shown on the way.
   static bool EndsWithoutMessage(test::Process& module) {
-    bool boxSeen = false;
-    std::optional<DWORD> exit;
-    const ULONGLONG deadline = GetTickCount64() + kDeadlineMs;
-    while (!(exit = module.WaitExit(5)) && GetTickCount64() < deadline) {
-      for (HWND window : test::WindowsOfProcess(module.id(), true))
-        boxSeen = boxSeen || test::ClassName(window) == kDialogClass;
-    }
-    EXPECT_FALSE(boxSeen) << "no message may be shown";
-    return exit.has_value();
+    const test::WatchedEnd end = test::WaitEndWatchingWindows(
+        module, [](HWND window) { return test::ClassName(window) != kDialogClass; });
+    EXPECT_FALSE(end.strayWindow) << "no message may be shown";
+    return end.ended;
   }
 
   static std::vector<std::wstring> ValueNames(Layer layer) {
