@@ -406,6 +406,21 @@ TEST_F(PackageTest, InstalledModuleStartsTheInstalledEngineAndShowsItsWindow) {
   }
 }
 
+// Both architectures write the one Root, so only one of them may be installed at a time.
+TEST_F(PackageTest, SameVersionOfTheOtherArchitectureIsRefused) {
+  const Layout& installed = kLayouts[0];
+  const Layout& other = kLayouts[1];
+  const InstallerRun install = Install(WindowsPath(installed.package));
+  EXPECT_INSTALLER_EXIT(install, ERROR_SUCCESS);
+
+  const InstallerRun refused = Install(WindowsPath(other.package));
+  EXPECT_INSTALLER_EXIT(refused, ERROR_INSTALL_FAILURE);
+  EXPECT_EQ(ProgramEntries().size(), 1u);
+  EXPECT_EQ(Root(), EngineFolder(installed));
+  EXPECT_FALSE(Exists(ModuleFile(other)));
+  EXPECT_FALSE(Exists(MakerFolder(other)));
+}
+
 // What a user saved: machine-wide, and per user where the machine's key could not be written.
 const wchar_t* const kSavedSettings[][2] = {
     {L"VideoMode", L"1024x768"}, {L"Volume", L"3"}, {L"Blur", L"1"}};
