@@ -366,8 +366,7 @@ TEST_F(PackageTest, InstalledModuleStartsTheInstalledEngineAndShowsItsWindow) {
   const Layout& layout = kLayouts[0];
   const InstallerRun install = Install(WindowsPath(layout.package));
   EXPECT_INSTALLER_EXIT(install, ERROR_SUCCESS);
-  const std::optional<std::wstring> root = Root();
-  ASSERT_TRUE(root.has_value());
+  ASSERT_TRUE(Exists(ModuleFile(layout)));
 
   // Run mode: the installed engine, by the path Root gives, with the compact switch after it.
   {
@@ -380,7 +379,8 @@ TEST_F(PackageTest, InstalledModuleStartsTheInstalledEngineAndShowsItsWindow) {
                     FALSE, engineId));
     ASSERT_TRUE(engine);
     const std::wstring commandLine = CommandLineOf(engine.get());
-    const std::wstring expectedStart = L"\"" + *root + L"\\Ulvo.exe\" /s";
+    // Built from the known folder, not from Root: one backslash before the file name.
+    const std::wstring expectedStart = L"\"" + EngineFolder(layout) + L"\\Ulvo.exe\" /s";
     EXPECT_EQ(commandLine.substr(0, expectedStart.size()), expectedStart)
         << "command line: " << commandLine;
 
