@@ -401,6 +401,8 @@ TEST_F(PackageTest, InstalledModuleStartsTheInstalledEngineAndShowsItsWindow) {
     ASSERT_TRUE(module.started());
     HWND window = test::WaitForWindow(module.id(), L"", kProgramDeadlineMs);
     ASSERT_NE(window, nullptr) << "no configuration window";
+    // A message box would mean the module found something wrong with the installation.
+    EXPECT_NE(test::ClassName(window), L"#32770") << "message: " << test::MessageBoxText(window);
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_TRUE(module.WaitExit(kProgramDeadlineMs).has_value()) << "the window did not close";
   }
