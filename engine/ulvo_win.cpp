@@ -374,7 +374,6 @@ int RunMessageLoop(Engine& engine, bool lowCpu) {
 }
 
 int Run(HINSTANCE instance, const EngineOptions& options) {
-  SetProcessDPIAware();
   LARGE_INTEGER now;
   QueryPerformanceCounter(&now);
   Engine engine(options, static_cast<std::uint32_t>(now.QuadPart));

@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """Draws halvorine.ico and capsule.bmp next to this script.
 
+The icon holds the original 32 x 32 256-colour image and, drawn from the same shapes,
+16, 24, 48 and 256 pixel images with 32-bit colour and alpha (the 256 one as PNG).
+
 Standard library only, and no randomness beyond a generator with a fixed start,
 so rerunning it reproduces the committed files byte for byte.
 """
@@ -8,6 +11,7 @@ so rerunning it reproduces the committed files byte for byte.
 import math
 import os
 import struct
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -248,7 +252,8 @@ def to8(c):
     return tuple(int(round(clamp01(v) * 255)) for v in c)
 
 
-def write_icon(path):
+def palette_image():
+    """The 32 x 32 256-colour image, kept byte for byte as first drawn."""
     fpx = render_icon()
     pixels = [[None if c is None else to8(c) for c in row] for row in fpx]
     pal = build_palette(pixels)
@@ -271,12 +276,82 @@ def write_icon(path):
     palette = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in pal)
     image = header + palette + bytes(xor) + bytes(mask)
     assert len(image) == 2216, len(image)
+    return image
 
-    icondir = struct.pack("<HHH", 0, 1, 1)
-    entry = struct.pack("<BBBBHHII", ICON_SIZE, ICON_SIZE, 0, 0, 1, 8,
-                        len(image), 6 + 16)
-    data = icondir + entry + image
-    assert len(data) == 2238, len(data)
+
+def render_alpha_icon(size, n):
+    """Rows of (r, g, b, a) bytes, the same shapes scaled to size, edges by coverage."""
+    scale = ICON_SIZE / size
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            r = g = b = 0.0
+            cov = 0
+            for sy in range(n):
+                for sx in range(n):
+                    c = icon_sample((x + (sx + 0.5) / n) * scale, (y + (sy + 0.5) / n) * scale)
+                    if c[3]:
+                        r += c[0]
+                        g += c[1]
+                        b += c[2]
+                        cov += 1
+            if cov:
+                row.append(to8((r / cov, g / cov, b / cov)) + (round(255 * cov / (n * n)),))
+            else:
+                row.append((0, 0, 0, 0))
+        rows.append(row)
+    return rows
+
+
+def dib_image(size, rows):
+    """32-bit BGRA bitmap with the AND mask old systems still read."""
+    xor = bytearray()
+    mask = bytearray()
+    stride = ((size + 31) // 32) * 4
+    for y in range(size - 1, -1, -1):            # bottom-up
+        bits = bytearray(stride)
+        for x, (r, g, b, a) in enumerate(rows[y]):
+            xor += bytes((b, g, r, a))
+            if a == 0:
+                bits[x // 8] |= 0x80 >> (x % 8)
+        mask += bits
+    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32,
+                         0, len(xor) + len(mask), 0, 0, 0, 0)
+    return header + bytes(xor) + bytes(mask)
+
+
+def png_image(size, rows):
+    def chunk(kind, body):
+        return (struct.pack(">I", len(body)) + kind + body
+                + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+    raw = b"".join(b"\0" + bytes(v for px in row for v in px) for row in rows)
+    return (b"\x89PNG\r\n\x1a\n"
+            + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw, 9))
+            + chunk(b"IEND", b""))
+
+
+# Size and subsamples per side; the 256 one is stored as PNG, as Windows expects.
+ALPHA_ICONS = ((16, 8), (24, 8), (48, 6), (256, 2))
+
+
+def write_icon(path):
+    images = [(ICON_SIZE, 8, palette_image())]
+    for size, n in ALPHA_ICONS:
+        rows = render_alpha_icon(size, n)
+        data = png_image(size, rows) if size == 256 else dib_image(size, rows)
+        images.append((size, 32, data))
+    images.sort(key=lambda image: image[0])
+
+    icondir = struct.pack("<HHH", 0, 1, len(images))
+    entries = b""
+    offset = 6 + 16 * len(images)
+    for size, bits, data in images:
+        entries += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, bits,
+                               len(data), offset)
+        offset += len(data)
+    data = icondir + entries + b"".join(image[2] for image in images)
     with open(path, "wb") as f:
         f.write(data)
     return len(data)

@@ -2,4 +2,5 @@
 #pragma once
 
 #define IDI_HALVORINE 1
+#define IDS_DESCRIPTION 1
 #define IDB_CAPSULE 101

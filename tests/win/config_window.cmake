@@ -2,7 +2,7 @@
 # The programs carry the module's resources and manifest, so the window finds its images and
 # the process is DPI aware as the module is.
 set(CONFIG_WINDOW_TEST_RESOURCES
-  "${PROJECT_SOURCE_DIR}/resources/halvorine.ico;${PROJECT_SOURCE_DIR}/resources/capsule.bmp;${PROJECT_SOURCE_DIR}/resources/halvorine.manifest")
+  "${PROJECT_SOURCE_DIR}/resources/halvorine.ico;${PROJECT_SOURCE_DIR}/resources/capsule.bmp;${HALVORINE_GENERATED_DIR}/halvorine.manifest")
 set_source_files_properties(win/config_window_test.rc PROPERTIES OBJECT_DEPENDS "${CONFIG_WINDOW_TEST_RESOURCES}")
 
 halvorine_wine_test(config_window_tests SOURCES
