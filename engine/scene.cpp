@@ -270,7 +270,7 @@ void Scene::PaintCore(Layer& layer) {
   }
 }
 
-void Scene::DrawStars(double seconds) {
+void Scene::DrawStars(CanvasRows& rows, double seconds) const {
   const float w = static_cast<float>(Width());
   const float drift = 0.012f * w * static_cast<float>(std::fmod(seconds, 1e5));
   for (const Star& star : stars_) {
@@ -280,18 +280,18 @@ void Scene::DrawStars(double seconds) {
         0.75f +
         0.25f * std::sin(static_cast<float>(seconds) * (1.3f + star.twinkle) + star.twinkle * 5);
     const Rgb light = star.tint * (star.brightness * twinkle);
-    AddPoint(frame_, {x, star.y}, light, options_.antialias);
+    AddPoint(rows, {x, star.y}, light, options_.antialias);
     // The nearest stars get a faint cross of light.
     if (star.depth >= 1.0f && star.brightness > 180) {
       const Rgb spill = light * 0.25f;
       for (const Vec2 offset : {Vec2{1, 0}, Vec2{-1, 0}, Vec2{0, 1}, Vec2{0, -1}}) {
-        AddPoint(frame_, Vec2{x, star.y} + offset, spill, options_.antialias);
+        AddPoint(rows, Vec2{x, star.y} + offset, spill, options_.antialias);
       }
     }
   }
 }
 
-void Scene::DrawClockHands(double seconds) {
+void Scene::DrawClockHands(CanvasRows& rows, double seconds) const {
   const Geometry& g = geometry_;
   const bool aa = options_.antialias;
   const float radius = g.coreRadius;
@@ -300,14 +300,14 @@ void Scene::DrawClockHands(double seconds) {
   const float minute = static_cast<float>(std::fmod(seconds / 10.0, 1.0)) * 2 * kPi;
   const float hour = static_cast<float>(std::fmod(seconds / 120.0, 1.0)) * 2 * kPi;
   const Rgb hand{40, 26, 10};
-  StrokeSegment(frame_, c, c + Vec2{std::sin(hour), -std::cos(hour)} * (0.42f * radius),
+  StrokeSegment(rows, c, c + Vec2{std::sin(hour), -std::cos(hour)} * (0.42f * radius),
                 0.04f * radius + 0.3f, hand, aa, 0.9f);
-  StrokeSegment(frame_, c, c + Vec2{std::sin(minute), -std::cos(minute)} * (0.64f * radius),
+  StrokeSegment(rows, c, c + Vec2{std::sin(minute), -std::cos(minute)} * (0.64f * radius),
                 0.025f * radius + 0.3f, hand, aa, 0.9f);
-  FillDisc(frame_, c, 0.07f * radius + 0.5f, Rgb{240, 200, 120}, aa);
+  FillDisc(rows, c, 0.07f * radius + 0.5f, Rgb{240, 200, 120}, aa);
 }
 
-void Scene::DrawCapsule(double seconds) {
+void Scene::DrawCapsule(CanvasRows& rows, double seconds) const {
   const Travel travel = TravelAt(seconds);
   if (travel.visibility <= 0) return;
   const CapsulePose pose = CapsuleAt(seconds);
@@ -324,16 +324,16 @@ void Scene::DrawCapsule(double seconds) {
   const Answer answer = AnswerAt(seconds, options_.salt);
   const Rgb halo = answer == Answer::Yes ? kYesGlow : answer == Answer::No ? kNoGlow : kCapsuleHalo;
   const float haloStrength = answer == Answer::None ? 0.35f : 0.35f + 0.5f * AnswerOpacity(seconds);
-  AddGlow(frame_, pose.center, radius * 3.2f, halo * (haloStrength * shown));
+  AddGlow(rows, pose.center, radius * 3.2f, halo * (haloStrength * shown));
   // The engine's exhaust flickers behind the tail.
   const float flicker = 0.85f + 0.15f * std::sin(static_cast<float>(seconds) * 37);
-  AddGlow(frame_, tail - forward * (radius * 1.1f), radius * 1.1f,
+  AddGlow(rows, tail - forward * (radius * 1.1f), radius * 1.1f,
           Rgb{255, 150, 60} * (flicker * shown));
 
   const Vec2 window = pose.center + forward * (halfLength * 0.55f);
   const float windowRadius = radius * 0.5f;
   FillShape(
-      frame_, std::min(nose.x, tail.x) - radius - 1, std::min(nose.y, tail.y) - radius - 1,
+      rows, std::min(nose.x, tail.x) - radius - 1, std::min(nose.y, tail.y) - radius - 1,
       std::max(nose.x, tail.x) + radius + 1, std::max(nose.y, tail.y) + radius + 1, aa,
       [&](Vec2 p) { return SegmentDistance(p, tail, nose) - radius; },
       [&](Vec2 p, float) {
@@ -356,7 +356,7 @@ void Scene::DrawCapsule(double seconds) {
       shown);
 }
 
-void Scene::DrawTravelFlash(double seconds) {
+void Scene::DrawTravelFlash(CanvasRows& rows, double seconds) const {
   const Travel travel = TravelAt(seconds);
   const CapsulePose pose = CapsuleAt(seconds);
   const float radius = 0.02f * geometry_.unit * pose.scale + 0.5f;
@@ -365,9 +365,9 @@ void Scene::DrawTravelFlash(double seconds) {
     const float ring = radius * (1.5f + 9 * progress);
     const float width = radius * 0.3f * (1 - progress) + 0.6f;
     const float fade = 1 - progress;
-    AddGlow(frame_, pose.center, radius * 3 * fade + 0.5f, Rgb{180, 230, 255} * fade);
+    AddGlow(rows, pose.center, radius * 3 * fade + 0.5f, Rgb{180, 230, 255} * fade);
     FillShape(
-        frame_, pose.center.x - ring - width - 1, pose.center.y - ring - width - 1,
+        rows, pose.center.x - ring - width - 1, pose.center.y - ring - width - 1,
         pose.center.x + ring + width + 1, pose.center.y + ring + width + 1, options_.antialias,
         [&](Vec2 p) { return std::abs(Length(p - pose.center) - ring) - width; },
         [](Vec2, float) {
@@ -377,12 +377,14 @@ void Scene::DrawTravelFlash(double seconds) {
   }
 }
 
-void Scene::ApplyTrails() {
+void Scene::ApplyTrails(int top, int bottom) {
   // Each channel keeps the brighter of the new frame and the fading old one: moving lights
   // leave tails, while still parts stay exactly as drawn.
-  std::vector<Pixel>& trail = trails_.Pixels();
-  const std::vector<Pixel>& fresh = frame_.Pixels();
-  for (std::size_t i = 0; i < trail.size(); ++i) {
+  const std::size_t begin = static_cast<std::size_t>(top) * Width();
+  const std::size_t end = static_cast<std::size_t>(bottom) * Width();
+  Pixel* trail = trails_.Pixels().data();
+  const Pixel* fresh = frame_.Pixels().data();
+  for (std::size_t i = begin; i < end; ++i) {
     const Pixel old = trail[i];
     const Pixel now = fresh[i];
     Pixel out = 0;
@@ -395,18 +397,28 @@ void Scene::ApplyTrails() {
 }
 
 const Canvas& Scene::Render(double seconds) {
-  frame_.Pixels() = background_.Pixels();
-  DrawStars(seconds);
-  backLayer_.DrawOnto(frame_);
+  RenderRows(seconds, 0, Height());
+  return Frame();
+}
+
+void Scene::RenderRows(double seconds, int top, int bottom) {
+  CanvasRows rows(frame_, top, bottom);
+  top = rows.Top();
+  bottom = rows.Bottom();
+  const std::size_t begin = static_cast<std::size_t>(top) * Width();
+  const std::size_t end = static_cast<std::size_t>(bottom) * Width();
+  std::copy(background_.Pixels().begin() + static_cast<std::ptrdiff_t>(begin),
+            background_.Pixels().begin() + static_cast<std::ptrdiff_t>(end),
+            frame_.Pixels().begin() + static_cast<std::ptrdiff_t>(begin));
+  DrawStars(rows, seconds);
+  backLayer_.DrawOnto(rows);
   const bool behind = CapsuleAt(seconds).behind;
-  if (behind) DrawCapsule(seconds);
-  frontLayer_.DrawOnto(frame_);
-  DrawClockHands(seconds);
-  if (!behind) DrawCapsule(seconds);
-  DrawTravelFlash(seconds);
-  if (!options_.blur) return frame_;
-  ApplyTrails();
-  return trails_;
+  if (behind) DrawCapsule(rows, seconds);
+  frontLayer_.DrawOnto(rows);
+  DrawClockHands(rows, seconds);
+  if (!behind) DrawCapsule(rows, seconds);
+  DrawTravelFlash(rows, seconds);
+  if (options_.blur) ApplyTrails(top, bottom);
 }
 
 }  // namespace ulvo

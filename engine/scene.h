@@ -30,6 +30,11 @@ class Scene {
   // Draws the moment `seconds` after the start. With blur the result depends on the
   // frames drawn before it.
   const Canvas& Render(double seconds);
+  // Draws only rows top to bottom (exclusive) of that moment into Frame(). Bands that together
+  // cover the frame give the same picture as Render, whether drawn in turn or at the same time.
+  void RenderRows(double seconds, int top, int bottom);
+  // The picture the last Render or RenderRows drew.
+  const Canvas& Frame() const { return options_.blur ? trails_ : frame_; }
 
   CapsulePose CapsuleAt(double seconds) const;
   int Width() const { return frame_.Width(); }
@@ -62,11 +67,11 @@ class Scene {
   void PaintBackground();
   void PaintOrbit(Layer& layer, bool front);
   void PaintCore(Layer& layer);
-  void DrawStars(double seconds);
-  void DrawClockHands(double seconds);
-  void DrawCapsule(double seconds);
-  void DrawTravelFlash(double seconds);
-  void ApplyTrails();
+  void DrawStars(CanvasRows& rows, double seconds) const;
+  void DrawClockHands(CanvasRows& rows, double seconds) const;
+  void DrawCapsule(CanvasRows& rows, double seconds) const;
+  void DrawTravelFlash(CanvasRows& rows, double seconds) const;
+  void ApplyTrails(int top, int bottom);
 
   SceneOptions options_;
   Geometry geometry_;
