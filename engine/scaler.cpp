@@ -74,6 +74,14 @@ void Scaler::ScaleRows(const Pixel* source, Pixel* dest, int top, int bottom, in
   const int destWidth = DestWidth();
   top = std::max(top, 0);
   bottom = std::min(bottom, DestHeight());
+  if (width == destWidth && sourceHeight_ == DestHeight()) {  // the same size: a copy
+    if (bottom > top) {
+      std::copy(source + static_cast<std::size_t>(top) * width,
+                source + static_cast<std::size_t>(bottom) * width,
+                dest + static_cast<std::size_t>(top) * width);
+    }
+    return;
+  }
   for (int y = top; y < bottom; ++y) {
     // Down: with weights adding up to 256, each 8-bit channel times its weight stays within its
     // 16-bit half, so red and blue are filtered together.
