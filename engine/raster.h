@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <bit>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace ulvo {
@@ -28,6 +30,22 @@ inline Pixel Pack(Rgb c) { return ClampByte(c.r) << 16 | ClampByte(c.g) << 8 | C
 inline Rgb Unpack(Pixel p) {
   return {static_cast<float>(p >> 16 & 0xFF), static_cast<float>(p >> 8 & 0xFF),
           static_cast<float>(p & 0xFF)};
+}
+
+// e to the power x, within a few parts in a million, for any x. The C library's takes many
+// times longer with mingw-w64, and the glows call it for every pixel they light.
+inline float Exp(float x) {
+  if (!(x > -87.0f)) return 0.0f;  // also NaN: below the smallest normal float
+  if (x > 88.0f) return std::numeric_limits<float>::infinity();
+  // e^x = 2^i * 2^f, with i the nearest integer to x / ln 2 and |f| <= 1/2.
+  const float t = x * 1.44269504f;
+  const int i = static_cast<int>(t + (t >= 0 ? 0.5f : -0.5f));
+  const float f = t - static_cast<float>(i);
+  // 2^f by its Taylor series in f ln 2; the seventh term is under 2e-7 for |f| <= 1/2.
+  const float y = f * 0.693147181f;
+  const float p =
+      1 + y * (1 + y * (0.5f + y * (1 / 6.0f + y * (1 / 24.0f + y * (1 / 120.0f + y / 720.0f)))));
+  return p * std::bit_cast<float>(static_cast<std::uint32_t>(i + 127) << 23);
 }
 
 struct Vec2 {
@@ -149,11 +167,16 @@ class Layer {
   struct Premultiplied {
     float r, g, b, a;
   };
+  // Paint this faint changes no byte of what lies under it: less than half a level.
+  static constexpr float kInvisible = 0.5f / 255;
   int left_;
   int top_;
   int width_;
   int height_;
   std::vector<Premultiplied> pixels_;
+  // Per row, the columns (from the layer's left) between the first and last visible paint.
+  std::vector<int> rowBegin_;
+  std::vector<int> rowEnd_;
 };
 
 // Integer pixel bounds, clipped to a target.
@@ -220,7 +243,7 @@ void AddGlow(Target& target, Vec2 center, float radius, Rgb color) {
   for (int y = b.y0; y < b.y1; ++y) {
     for (int x = b.x0; x < b.x1; ++x) {
       const Vec2 d = Vec2{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f} - center;
-      const float falloff = std::exp(-Dot(d, d) * inverse);
+      const float falloff = Exp(-Dot(d, d) * inverse);
       if (falloff > 0.002f) target.Add(x, y, color * falloff);
     }
   }

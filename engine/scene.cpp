@@ -177,8 +177,8 @@ void Scene::PaintBackground() {
                           0.15f * ValueNoise(nx * 4.3f, ny * 4.3f, salt + 2);
       const Vec2 da = (p - nebulaA) * (1 / (0.45f * unit));
       const Vec2 db = (p - nebulaB) * (1 / (0.5f * unit));
-      const float a = std::exp(-Dot(da, da)) * cloud * cloud;
-      const float b = std::exp(-Dot(db, db)) * cloud * cloud;
+      const float a = Exp(-Dot(da, da)) * cloud * cloud;
+      const float b = Exp(-Dot(db, db)) * cloud * cloud;
       const Rgb color = sky + Rgb{70, 25, 90} * a + Rgb{20, 45, 95} * b;
       background_.Blend(x, y, color, 1);
     }
@@ -203,7 +203,7 @@ void Scene::PaintOrbit(Layer& layer, bool front) {
       const float f = q.x * q.x / a2 + q.y * q.y / b2 - 1;
       const Vec2 gradient{2 * q.x / a2, 2 * q.y / b2};
       const float d = std::abs(f) / std::max(Length(gradient), 1e-6f);
-      const float glow = 0.4f * std::exp(-(d * d) / (glowWidth * glowWidth));
+      const float glow = 0.4f * Exp(-(d * d) / (glowWidth * glowWidth));
       layer.Blend(x, y, kOrbitGlow, glow * opacity);
       layer.Blend(x, y, kOrbitLine, Coverage(d - halfWidth, aa) * opacity);
     }
@@ -239,7 +239,7 @@ void Scene::PaintCore(Layer& layer) {
       // The halo outside; inside, the sphere covers it.
       if (r > 1) {
         const float out = (r - 1) / 0.3f;
-        layer.Blend(x, y, kCoreHalo, 0.45f * std::exp(-out * out));
+        layer.Blend(x, y, kCoreHalo, 0.45f * Exp(-out * out));
       }
       const float cover = Coverage((r - 1) * radius, aa);
       if (cover <= 0) continue;
@@ -346,7 +346,7 @@ void Scene::DrawCapsule(CanvasRows& rows, double seconds) const {
         const float v = std::clamp(Dot(d, across) / radius, -1.0f, 1.0f);
         // A cylinder lit from above: bright band on the upper side, dark underside.
         const float side = std::sqrt(1 - v * v);
-        const float shine = std::exp(-((v + 0.45f) / 0.2f) * ((v + 0.45f) / 0.2f));
+        const float shine = Exp(-((v + 0.45f) / 0.2f) * ((v + 0.45f) / 0.2f));
         Rgb color = kCapsuleHull * (0.22f + 0.7f * side) + Rgb{255, 255, 255} * (0.45f * shine);
         // Seams between the hull sections.
         if (std::abs(along + 0.15f) < 0.05f || std::abs(along - 0.25f) < 0.04f)
