@@ -1,4 +1,5 @@
-// The filter's weights in fixed point, and the two passes: down the columns, then along a row.
+// The filter's weights in fixed point, and the two passes: along each source row once, then
+// down the columns of the filtered rows.
 #include "engine/scaler.h"
 
 #include <algorithm>
@@ -9,104 +10,161 @@ namespace ulvo {
 Scaler::Scaler(int sourceWidth, int sourceHeight, int destWidth, int destHeight, int bands)
     : sourceWidth_(std::max(sourceWidth, 0)),
       sourceHeight_(std::max(sourceHeight, 0)),
-      columns_(MakeTaps(sourceWidth_, std::max(destWidth, 0))),
-      rows_(MakeTaps(sourceHeight_, std::max(destHeight, 0))),
-      redBlue_(static_cast<std::size_t>(std::max(bands, 1)),
-               std::vector<std::uint32_t>(static_cast<std::size_t>(sourceWidth_))),
-      green_(redBlue_) {}
+      columns_(MakeAxis(sourceWidth_, std::max(destWidth, 0))),
+      rows_(MakeAxis(sourceHeight_, std::max(destHeight, 0))) {
+  FilteredRow empty;
+  empty.redBlue.resize(static_cast<std::size_t>(columns_.size));
+  empty.green.resize(static_cast<std::size_t>(columns_.size));
+  cache_.assign(static_cast<std::size_t>(std::max(bands, 1)),
+                std::vector<FilteredRow>(static_cast<std::size_t>(std::max(rows_.taps, 1)), empty));
+  used_.assign(cache_.size(),
+               std::vector<const FilteredRow*>(static_cast<std::size_t>(rows_.taps), nullptr));
+}
 
-Scaler::Taps Scaler::MakeTaps(int sourceSize, int destSize) {
-  Taps result;
-  result.starts.reserve(static_cast<std::size_t>(destSize) + 1);
-  result.starts.push_back(0);
-  if (sourceSize <= 0) {
-    result.starts.assign(static_cast<std::size_t>(destSize) + 1, 0);
-    return result;
-  }
+Scaler::Axis Scaler::MakeAxis(int sourceSize, int destSize) {
+  Axis axis;
+  axis.size = destSize;
+  if (sourceSize <= 0 || destSize <= 0) return axis;
   const double scale = static_cast<double>(destSize) / sourceSize;
   // Enlarging, each output pixel blends its two nearest; shrinking, the tent widens to cover
   // every source pixel that falls under it, so nothing is skipped.
   const double support = scale >= 1 ? 1.0 : 1.0 / scale;
-  std::vector<double> weights;
-  std::vector<int> indices;
+  std::vector<std::vector<int>> indices(static_cast<std::size_t>(destSize));
+  std::vector<std::vector<std::uint32_t>> weights(static_cast<std::size_t>(destSize));
   for (int d = 0; d < destSize; ++d) {
     const double center = (d + 0.5) / scale - 0.5;  // in source pixels, 0 at the first's centre
-    weights.clear();
-    indices.clear();
+    std::vector<int>& index = indices[static_cast<std::size_t>(d)];
+    std::vector<double> exact;
     double total = 0;
     for (int i = static_cast<int>(std::ceil(center - support));
          i <= static_cast<int>(std::floor(center + support)); ++i) {
       const double w = 1 - std::abs(i - center) / support;
       if (w <= 0) continue;
       // Past the edges the edge pixel repeats.
-      const int index = std::clamp(i, 0, sourceSize - 1);
-      if (!indices.empty() && indices.back() == index) {
-        weights.back() += w;
+      const int clamped = std::clamp(i, 0, sourceSize - 1);
+      if (!index.empty() && index.back() == clamped) {
+        exact.back() += w;
       } else {
-        indices.push_back(index);
-        weights.push_back(w);
+        index.push_back(clamped);
+        exact.push_back(w);
       }
       total += w;
     }
     // Rounded to fixed point with the remainder on the heaviest tap: a flat colour stays exact.
+    std::vector<std::uint32_t>& weight = weights[static_cast<std::size_t>(d)];
     std::uint32_t sum = 0;
     std::size_t heaviest = 0;
-    const std::size_t first = result.taps.size();
-    for (std::size_t k = 0; k < indices.size(); ++k) {
-      const auto weight = static_cast<std::uint32_t>(std::lround(weights[k] / total * kWeightOne));
-      result.taps.push_back({indices[k], weight});
-      sum += weight;
-      if (weights[k] > weights[heaviest]) heaviest = k;
+    for (std::size_t k = 0; k < exact.size(); ++k) {
+      weight.push_back(static_cast<std::uint32_t>(std::lround(exact[k] / total * kWeightOne)));
+      sum += weight.back();
+      if (exact[k] > exact[heaviest]) heaviest = k;
     }
-    result.taps[first + heaviest].weight += kWeightOne - sum;
-    result.taps.erase(std::remove_if(result.taps.begin() + static_cast<std::ptrdiff_t>(first),
-                                     result.taps.end(), [](const Tap& t) { return t.weight == 0; }),
-                      result.taps.end());
-    result.starts.push_back(static_cast<int>(result.taps.size()));
+    weight[heaviest] += kWeightOne - sum;
+    axis.taps = std::max(axis.taps, static_cast<int>(index.size()));
   }
-  return result;
+  // Every pixel gets the same number of taps, so the inner loops have a fixed length.
+  for (int d = 0; d < destSize; ++d) {
+    std::vector<int>& index = indices[static_cast<std::size_t>(d)];
+    std::vector<std::uint32_t>& weight = weights[static_cast<std::size_t>(d)];
+    while (static_cast<int>(index.size()) < axis.taps) {
+      index.push_back(index.back());
+      weight.push_back(0);
+    }
+    axis.index.insert(axis.index.end(), index.begin(), index.end());
+    axis.weight.insert(axis.weight.end(), weight.begin(), weight.end());
+  }
+  return axis;
 }
 
-void Scaler::ScaleRows(const Pixel* source, Pixel* dest, int top, int bottom, int band) {
-  std::uint32_t* redBlue = redBlue_[static_cast<std::size_t>(band)].data();
-  std::uint32_t* green = green_[static_cast<std::size_t>(band)].data();
-  const int width = sourceWidth_;
-  const int destWidth = DestWidth();
-  top = std::max(top, 0);
-  bottom = std::min(bottom, DestHeight());
-  if (width == destWidth && sourceHeight_ == DestHeight()) {  // the same size: a copy
-    if (bottom > top) {
-      std::copy(source + static_cast<std::size_t>(top) * width,
-                source + static_cast<std::size_t>(bottom) * width,
-                dest + static_cast<std::size_t>(top) * width);
+void Scaler::FilterAcross(const Pixel* row, FilteredRow& out) const {
+  // With weights adding up to 256, each 8-bit channel times its weight stays within its 16-bit
+  // half, so red and blue are filtered together.
+  const int taps = columns_.taps;
+  const int* index = columns_.index.data();
+  const std::uint32_t* weight = columns_.weight.data();
+  std::uint32_t* redBlue = out.redBlue.data();
+  std::uint32_t* green = out.green.data();
+  if (taps == 2) {  // enlarging: the common case, unrolled
+    for (int x = 0; x < columns_.size; ++x, index += 2, weight += 2) {
+      const Pixel a = row[index[0]];
+      const Pixel b = row[index[1]];
+      redBlue[x] = (a & 0xFF00FFu) * weight[0] + (b & 0xFF00FFu) * weight[1];
+      green[x] = (a >> 8 & 0xFFu) * weight[0] + (b >> 8 & 0xFFu) * weight[1];
     }
     return;
   }
-  for (int y = top; y < bottom; ++y) {
-    // Down: with weights adding up to 256, each 8-bit channel times its weight stays within its
-    // 16-bit half, so red and blue are filtered together.
-    std::fill(redBlue, redBlue + width, 0u);
-    std::fill(green, green + width, 0u);
-    for (int t = rows_.starts[y]; t < rows_.starts[y + 1]; ++t) {
-      const Tap tap = rows_.taps[static_cast<std::size_t>(t)];
-      const Pixel* row = source + static_cast<std::size_t>(tap.index) * width;
-      for (int x = 0; x < width; ++x) {
-        redBlue[x] += (row[x] & 0xFF00FFu) * tap.weight;
-        green[x] += (row[x] >> 8 & 0xFFu) * tap.weight;
-      }
+  for (int x = 0; x < columns_.size; ++x, index += taps, weight += taps) {
+    std::uint32_t rb = 0;
+    std::uint32_t g = 0;
+    for (int t = 0; t < taps; ++t) {
+      const Pixel p = row[index[t]];
+      rb += (p & 0xFF00FFu) * weight[t];
+      g += (p >> 8 & 0xFFu) * weight[t];
     }
-    // Across: the sums reach 255 * 256 * 256, then one rounding back to 8 bits.
-    Pixel* out = dest + static_cast<std::size_t>(y) * destWidth;
-    for (int x = 0; x < destWidth; ++x) {
-      std::uint32_t r = 1u << 15;
-      std::uint32_t g = 1u << 15;
-      std::uint32_t b = 1u << 15;
-      for (int t = columns_.starts[x]; t < columns_.starts[x + 1]; ++t) {
-        const Tap tap = columns_.taps[static_cast<std::size_t>(t)];
-        const std::uint32_t rb = redBlue[tap.index];
-        r += (rb >> 16) * tap.weight;
-        b += (rb & 0xFFFFu) * tap.weight;
-        g += green[tap.index] * tap.weight;
+    redBlue[x] = rb;
+    green[x] = g;
+  }
+}
+
+void Scaler::ScaleRows(const Pixel* source, Pixel* dest, int top, int bottom, int band) {
+  const int width = columns_.size;
+  top = std::max(top, 0);
+  bottom = std::min(bottom, rows_.size);
+  if (bottom <= top) return;
+  if (columns_.taps == 0 || rows_.taps == 0) {  // nothing to scale from
+    std::fill(dest + static_cast<std::size_t>(top) * width,
+              dest + static_cast<std::size_t>(bottom) * width, 0u);
+    return;
+  }
+  if (sourceWidth_ == width && sourceHeight_ == rows_.size) {  // the same size: a copy
+    std::copy(source + static_cast<std::size_t>(top) * width,
+              source + static_cast<std::size_t>(bottom) * width,
+              dest + static_cast<std::size_t>(top) * width);
+    return;
+  }
+  // The source changes between calls: nothing filtered earlier is still good.
+  std::vector<FilteredRow>& cache = cache_[static_cast<std::size_t>(band)];
+  for (FilteredRow& row : cache) row.source = -1;
+  const int taps = rows_.taps;
+  std::vector<const FilteredRow*>& used = used_[static_cast<std::size_t>(band)];
+  for (int y = top; y < bottom; ++y) {
+    const int* index = &rows_.index[static_cast<std::size_t>(y) * taps];
+    const std::uint32_t* weight = &rows_.weight[static_cast<std::size_t>(y) * taps];
+    // A destination row's taps are consecutive source rows, so they never share a slot.
+    for (int t = 0; t < taps; ++t) {
+      FilteredRow& row = cache[static_cast<std::size_t>(index[t] % taps)];
+      if (row.source != index[t]) {
+        FilterAcross(source + static_cast<std::size_t>(index[t]) * sourceWidth_, row);
+        row.source = index[t];
+      }
+      used[static_cast<std::size_t>(t)] = &row;
+    }
+    // Down the columns: the sums reach 255 * 256 * 256, then one rounding back to 8 bits.
+    Pixel* out = dest + static_cast<std::size_t>(y) * width;
+    if (taps == 2) {
+      const std::uint32_t* rb0 = used[0]->redBlue.data();
+      const std::uint32_t* rb1 = used[1]->redBlue.data();
+      const std::uint32_t* g0 = used[0]->green.data();
+      const std::uint32_t* g1 = used[1]->green.data();
+      const std::uint32_t w0 = weight[0];
+      const std::uint32_t w1 = weight[1];
+      for (int x = 0; x < width; ++x) {
+        const std::uint32_t r = ((rb0[x] >> 16) * w0 + (rb1[x] >> 16) * w1 + 0x8000u) >> 16;
+        const std::uint32_t g = (g0[x] * w0 + g1[x] * w1 + 0x8000u) >> 16;
+        const std::uint32_t b = ((rb0[x] & 0xFFFFu) * w0 + (rb1[x] & 0xFFFFu) * w1 + 0x8000u) >> 16;
+        out[x] = r << 16 | g << 8 | b;
+      }
+      continue;
+    }
+    for (int x = 0; x < width; ++x) {
+      std::uint32_t r = 0x8000u;
+      std::uint32_t g = 0x8000u;
+      std::uint32_t b = 0x8000u;
+      for (int t = 0; t < taps; ++t) {
+        const FilteredRow* row = used[static_cast<std::size_t>(t)];
+        r += (row->redBlue[x] >> 16) * weight[t];
+        g += row->green[x] * weight[t];
+        b += (row->redBlue[x] & 0xFFFFu) * weight[t];
       }
       out[x] = (r >> 16) << 16 | (g >> 16) << 8 | (b >> 16);
     }

@@ -16,8 +16,8 @@ class Scaler {
 
   int SourceWidth() const { return sourceWidth_; }
   int SourceHeight() const { return sourceHeight_; }
-  int DestWidth() const { return static_cast<int>(columns_.starts.size()) - 1; }
-  int DestHeight() const { return static_cast<int>(rows_.starts.size()) - 1; }
+  int DestWidth() const { return columns_.size; }
+  int DestHeight() const { return rows_.size; }
 
   // Writes destination rows top to bottom (exclusive). `source` holds SourceWidth() pixels a
   // row, `dest` DestWidth(). Bands drawn at the same time must pass different `band` numbers,
@@ -25,24 +25,32 @@ class Scaler {
   void ScaleRows(const Pixel* source, Pixel* dest, int top, int bottom, int band);
 
  private:
-  struct Tap {
-    int index;
-    std::uint32_t weight;  // the weights of one destination pixel add up to kWeightOne
+  // The source pixels each destination pixel along one axis blends: `taps` of them each, the
+  // same count for all (unused ones weigh 0), with weights that add up to kWeightOne.
+  struct Axis {
+    int size = 0;
+    int taps = 0;
+    std::vector<int> index;
+    std::vector<std::uint32_t> weight;
   };
-  struct Taps {
-    std::vector<int> starts;  // destination i uses taps[starts[i]] to taps[starts[i + 1]]
-    std::vector<Tap> taps;
+  // One source row filtered across: red and blue in the 16-bit halves of one word, green apart.
+  struct FilteredRow {
+    int source = -1;
+    std::vector<std::uint32_t> redBlue;
+    std::vector<std::uint32_t> green;
   };
   static constexpr std::uint32_t kWeightOne = 256;
-  static Taps MakeTaps(int sourceSize, int destSize);
+  static Axis MakeAxis(int sourceSize, int destSize);
+  void FilterAcross(const Pixel* row, FilteredRow& out) const;
 
   int sourceWidth_;
   int sourceHeight_;
-  Taps columns_;
-  Taps rows_;
-  // Per band, one source row filtered vertically: red and blue in 16-bit halves, green apart.
-  std::vector<std::vector<std::uint32_t>> redBlue_;
-  std::vector<std::vector<std::uint32_t>> green_;
+  Axis columns_;
+  Axis rows_;
+  // Per band, the source rows filtered so far, by source row modulo rows_.taps: destination
+  // rows in order reuse them.
+  std::vector<std::vector<FilteredRow>> cache_;
+  std::vector<std::vector<const FilteredRow*>> used_;  // per band, the rows of one output row
 };
 
 }  // namespace ulvo
