@@ -68,12 +68,25 @@ std::wstring Environment(const wchar_t* name) {
   return (length > 0 && length < MAX_PATH) ? std::wstring(buffer, length) : std::wstring();
 }
 
-void WriteStats(std::uint64_t frames, double seconds) {
+// Seconds since this process was created, by the system clock.
+double SecondsSinceProcessStart() {
+  FILETIME created, exited, kernel, user, now;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return -1;
+  GetSystemTimeAsFileTime(&now);
+  auto ticks = [](const FILETIME& t) {
+    return static_cast<long long>(static_cast<unsigned long long>(t.dwHighDateTime) << 32 |
+                                  t.dwLowDateTime);
+  };
+  return static_cast<double>(ticks(now) - ticks(created)) / 1e7;
+}
+
+void WriteStats(std::uint64_t frames, double seconds, double firstFrame) {
   const std::wstring path = Environment(kStatsFileVariable);
   if (path.empty()) return;
-  char text[96];
-  const int length = std::snprintf(text, sizeof(text), "frames %llu\nseconds %.3f\n",
-                                   static_cast<unsigned long long>(frames), seconds);
+  char text[128];
+  const int length =
+      std::snprintf(text, sizeof(text), "frames %llu\nseconds %.3f\nfirst %.3f\n",
+                    static_cast<unsigned long long>(frames), seconds, firstFrame);
   const halvorine::win::UniqueFile file(
       CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
   if (!file) return;
@@ -382,6 +395,7 @@ int RunMessageLoop(Engine& engine, bool lowCpu) {
   FramePacer pacer(TargetFrameRate(lowCpu, DisplayRefreshRate()), start);
   double firstFrame = -1;
   double lastFrame = -1;
+  double sinceStart = -1;
   int exitCode = 0;
   for (;;) {
     MSG msg;
@@ -402,13 +416,16 @@ int RunMessageLoop(Engine& engine, bool lowCpu) {
       pacer.FrameDone(now);
       // The first frame also loads fonts and sets up the display: count from its end.
       lastFrame = clock.Now();
-      if (firstFrame < 0) firstFrame = lastFrame;
+      if (firstFrame < 0) {
+        firstFrame = lastFrame;
+        sinceStart = SecondsSinceProcessStart();
+      }
     }
     const unsigned wait = pacer.MillisecondsUntilDue(clock.Now());
     if (wait > 0) MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
   }
   // Up to the last frame: closing a window can take long on some systems, and is no frame.
-  WriteStats(engine.Frames() > 0 ? engine.Frames() - 1 : 0, lastFrame - firstFrame);
+  WriteStats(engine.Frames() > 0 ? engine.Frames() - 1 : 0, lastFrame - firstFrame, sinceStart);
   return exitCode;
 }
 
