@@ -105,7 +105,8 @@ Scene::Scene(const SceneOptions& options)
       backLayer_(LayerOver(geometry_.orbitBox)),
       frontLayer_(LayerOver(Union(geometry_.orbitBox, geometry_.coreBox))),
       frame_(options.width, options.height),
-      trails_(options.width, options.height) {
+      // Only blur keeps the fading copy of earlier frames.
+      trails_(options.blur ? options.width : 0, options.blur ? options.height : 0) {
   PaintBackground();
   PaintOrbit(backLayer_, false);
   PaintCore(frontLayer_);
