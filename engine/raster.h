@@ -179,6 +179,28 @@ class Layer {
   std::vector<int> rowEnd_;
 };
 
+// A band of a layer's rows, in frame coordinates: like CanvasRows, for painting a layer in bands.
+class LayerRows {
+ public:
+  LayerRows(Layer& layer, int top, int bottom)
+      : layer_(layer), top_(std::max(top, layer.Top())),
+        bottom_(std::max(std::min(bottom, layer.Bottom()), top_)) {}
+
+  int Left() const { return layer_.Left(); }
+  int Top() const { return top_; }
+  int Right() const { return layer_.Right(); }
+  int Bottom() const { return bottom_; }
+  bool Contains(int x, int y) const { return y >= top_ && y < bottom_ && layer_.Contains(x, y); }
+  void Blend(int x, int y, Rgb color, float alpha) {
+    if (Contains(x, y)) layer_.Blend(x, y, color, alpha);
+  }
+
+ private:
+  Layer& layer_;
+  int top_;
+  int bottom_;
+};
+
 // Integer pixel bounds, clipped to a target.
 struct Bounds {
   int x0 = 0;

@@ -98,7 +98,7 @@ Scene::Geometry Scene::MakeGeometry(int width, int height) {
   return g;
 }
 
-Scene::Scene(const SceneOptions& options)
+Scene::Scene(const SceneOptions& options, Paint paint)
     : options_(options),
       geometry_(MakeGeometry(options.width, options.height)),
       background_(options.width, options.height),
@@ -107,10 +107,7 @@ Scene::Scene(const SceneOptions& options)
       frame_(options.width, options.height),
       // Only blur keeps the fading copy of earlier frames.
       trails_(options.blur ? options.width : 0, options.blur ? options.height : 0) {
-  PaintBackground();
-  PaintOrbit(backLayer_, false);
-  PaintCore(frontLayer_);
-  PaintOrbit(frontLayer_, true);
+  if (paint == Paint::Now) PaintStillRows(0, Height());
 
   Random random(options.salt);
   const long long area = static_cast<long long>(Width()) * Height();
@@ -159,14 +156,25 @@ CapsulePose Scene::CapsuleAt(double seconds) const {
   return pose;
 }
 
-void Scene::PaintBackground() {
+void Scene::PaintStillRows(int top, int bottom) {
+  top = std::max(top, 0);
+  bottom = std::min(bottom, Height());
+  if (bottom <= top) return;
+  PaintBackground(top, bottom);
+  PaintOrbit(LayerRows(backLayer_, top, bottom), false);
+  // The machine first: the near half of the orbit passes in front of it.
+  PaintCore(LayerRows(frontLayer_, top, bottom));
+  PaintOrbit(LayerRows(frontLayer_, top, bottom), true);
+}
+
+void Scene::PaintBackground(int top, int bottom) {
   const int w = Width();
   const int h = Height();
   const float unit = geometry_.unit;
   const std::uint32_t salt = options_.salt;
   const Vec2 nebulaA{static_cast<float>(w) * 0.8f, static_cast<float>(h) * 0.22f};
   const Vec2 nebulaB{static_cast<float>(w) * 0.15f, static_cast<float>(h) * 0.8f};
-  for (int y = 0; y < h; ++y) {
+  for (int y = top; y < bottom; ++y) {
     const float v = static_cast<float>(y) / static_cast<float>(std::max(h - 1, 1));
     const Rgb sky = Mix(Rgb{8, 10, 30}, Rgb{2, 2, 9}, v);
     for (int x = 0; x < w; ++x) {
@@ -186,7 +194,7 @@ void Scene::PaintBackground() {
   }
 }
 
-void Scene::PaintOrbit(Layer& layer, bool front) {
+void Scene::PaintOrbit(LayerRows layer, bool front) const {
   const Geometry& g = geometry_;
   const bool aa = options_.antialias;
   const float halfWidth = std::max(0.6f, 0.0028f * g.unit);
@@ -218,7 +226,7 @@ void Scene::PaintOrbit(Layer& layer, bool front) {
   }
 }
 
-void Scene::PaintCore(Layer& layer) {
+void Scene::PaintCore(LayerRows layer) const {
   const Geometry& g = geometry_;
   const bool aa = options_.antialias;
   const float radius = g.coreRadius;
@@ -232,7 +240,9 @@ void Scene::PaintCore(Layer& layer) {
   const float hz = lz + 1;
   const float hLength = std::sqrt(hx * hx + hy * hy + hz * hz);
   const float reach = radius * 1.7f;
-  for (int y = static_cast<int>(c.y - reach); y <= static_cast<int>(c.y + reach); ++y) {
+  const int y0 = std::max(static_cast<int>(c.y - reach), layer.Top());
+  const int y1 = std::min(static_cast<int>(c.y + reach) + 1, layer.Bottom());
+  for (int y = y0; y < y1; ++y) {
     for (int x = static_cast<int>(c.x - reach); x <= static_cast<int>(c.x + reach); ++x) {
       const Vec2 p{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
       const Vec2 d = (p - c) * (1 / radius);

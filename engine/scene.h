@@ -25,7 +25,13 @@ struct CapsulePose {
 
 class Scene {
  public:
-  explicit Scene(const SceneOptions& options);
+  // The still parts (sky, machine, orbit) are painted once: at once, or in bands by the caller.
+  enum class Paint { Now, InBands };
+  explicit Scene(const SceneOptions& options, Paint paint = Paint::Now);
+
+  // With Paint::InBands, paints rows top to bottom (exclusive) of the still parts. Bands may be
+  // painted at the same time; all of the frame's rows must be painted before the first Render.
+  void PaintStillRows(int top, int bottom);
 
   // Draws the moment `seconds` after the start. With blur the result depends on the
   // frames drawn before it.
@@ -64,9 +70,9 @@ class Scene {
   static Geometry MakeGeometry(int width, int height);
   Vec2 OrbitPoint(float angle) const;
   Vec2 ToOrbitPlane(Vec2 p) const;
-  void PaintBackground();
-  void PaintOrbit(Layer& layer, bool front);
-  void PaintCore(Layer& layer);
+  void PaintBackground(int top, int bottom);
+  void PaintOrbit(LayerRows layer, bool front) const;
+  void PaintCore(LayerRows layer) const;
   void DrawStars(CanvasRows& rows, double seconds) const;
   void DrawClockHands(CanvasRows& rows, double seconds) const;
   void DrawCapsule(CanvasRows& rows, double seconds) const;

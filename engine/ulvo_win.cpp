@@ -166,9 +166,16 @@ class Engine {
       : options_(options),
         layout_(layout),
         salt_(salt),
-        scene_({layout.frameWidth, layout.frameHeight, options.antialias, options.blur, salt}),
+        scene_({layout.frameWidth, layout.frameHeight, options.antialias, options.blur, salt},
+               Scene::Paint::InBands),
         pool_(BandsForThisMachine()),
         chimes_(options.sounds ? options.volume : 0) {
+    // The still parts take longer than a frame: on every core, so the first frame comes sooner.
+    const int height = scene_.Height();
+    auto paint = [&](int band, int bands) {
+      scene_.PaintStillRows(BandTop(height, bands, band), BandTop(height, bands, band + 1));
+    };
+    pool_.Run(paint);
     for (const Rect& place : layout.scenes) {
       outputs_.push_back(std::make_unique<Output>(place, layout.frameWidth, layout.frameHeight,
                                                   pool_.Bands(), options.antialias));
