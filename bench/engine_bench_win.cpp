@@ -142,11 +142,12 @@ void RunCase(const Case& c, const std::wstring& enginePath, double measureSecond
     std::wprintf(L"%-28ls no statistics written\n", c.name);
     return;
   }
-  std::wprintf(L"%-28ls %6.1f fps %6.1f %% CPU %6.1f MiB peak  first frame %4.0f ms  (%llu frames "
-               L"in %.1f s)\n",
-               c.name, static_cast<double>(stats.frames) / stats.seconds,
-               100.0 * (cpuAfter - cpuBefore) / (wallAfter - wallBefore), peakMiB,
-               stats.firstFrame * 1000, stats.frames, stats.seconds);
+  std::wprintf(
+      L"%-28ls %6.1f fps %6.1f %% CPU %6.1f MiB peak  first frame %4.0f ms  (%llu frames "
+      L"in %.1f s)\n",
+      c.name, static_cast<double>(stats.frames) / stats.seconds,
+      100.0 * (cpuAfter - cpuBefore) / (wallAfter - wallBefore), peakMiB, stats.firstFrame * 1000,
+      stats.frames, stats.seconds);
 }
 
 }  // namespace

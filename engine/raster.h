@@ -2,8 +2,8 @@
 #pragma once
 
 #include <algorithm>
-#include <cmath>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -119,7 +119,8 @@ inline int BandTop(int height, int bands, int index) {
 class CanvasRows {
  public:
   CanvasRows(Canvas& canvas, int top, int bottom)
-      : canvas_(canvas), top_(std::clamp(top, 0, canvas.Height())),
+      : canvas_(canvas),
+        top_(std::clamp(top, 0, canvas.Height())),
         bottom_(std::clamp(bottom, top_, canvas.Height())) {}
 
   int Width() const { return canvas_.Width(); }
@@ -183,7 +184,8 @@ class Layer {
 class LayerRows {
  public:
   LayerRows(Layer& layer, int top, int bottom)
-      : layer_(layer), top_(std::max(top, layer.Top())),
+      : layer_(layer),
+        top_(std::max(top, layer.Top())),
         bottom_(std::max(std::min(bottom, layer.Bottom()), top_)) {}
 
   int Left() const { return layer_.Left(); }

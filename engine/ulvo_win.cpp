@@ -84,9 +84,8 @@ void WriteStats(std::uint64_t frames, double seconds, double firstFrame) {
   const std::wstring path = Environment(kStatsFileVariable);
   if (path.empty()) return;
   char text[128];
-  const int length =
-      std::snprintf(text, sizeof(text), "frames %llu\nseconds %.3f\nfirst %.3f\n",
-                    static_cast<unsigned long long>(frames), seconds, firstFrame);
+  const int length = std::snprintf(text, sizeof(text), "frames %llu\nseconds %.3f\nfirst %.3f\n",
+                                   static_cast<unsigned long long>(frames), seconds, firstFrame);
   const halvorine::win::UniqueFile file(
       CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
   if (!file) return;
@@ -257,8 +256,7 @@ class Engine {
       const int length = std::swprintf(text, 32, L"%.0f fps", meter_.Rate());
       RECT box{margin, margin, w - margin, h - margin};
       DrawShadowed(dc, output.CounterFont(), {text, static_cast<std::size_t>(std::max(length, 0))},
-                   box, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX, RGB(255, 220, 120),
-                   shadow);
+                   box, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX, RGB(255, 220, 120), shadow);
     }
     if (!options_.comments) return;
     const Caption caption = CaptionAt(seconds);

@@ -42,11 +42,19 @@ TEST(Scaler, FiltersSmallKnownImages) {
       {"doubled down", {kGreen, kRed}, 1, 2, 1, 4, {kGreen, 0x40BF00, 0xBF4000, kRed}},
       {"two by two to three by three",
        {0x000000, 0xFF0000, 0x0000FF, 0xFFFFFF},
-       2, 2, 3, 3,
+       2,
+       2,
+       3,
+       3,
        {0x000000, 0x800000, 0xFF0000, 0x000080, 0x804080, 0xFF8080, 0x0000FF, 0x8080FF, 0xFFFFFF}},
       // Halving: a tent two source pixels wide, so edges soften instead of aliasing.
       {"halved", {0, 0, 0xFFFFFF, 0xFFFFFF}, 4, 1, 2, 1, {0x202020, 0xDFDFDF}},
-      {"same size is a copy", {0x123456, 0xABCDEF, 0x000001}, 3, 1, 3, 1,
+      {"same size is a copy",
+       {0x123456, 0xABCDEF, 0x000001},
+       3,
+       1,
+       3,
+       1,
        {0x123456, 0xABCDEF, 0x000001}},
   };
   for (const Case& c : cases) {
@@ -64,7 +72,7 @@ TEST(Scaler, KeepsAFlatColourExactAtAnyRatio) {
     int sw, sh, dw, dh;
   };
   const Case cases[] = {{800, 600, 1280, 960}, {640, 480, 1920, 1080}, {1600, 1200, 1280, 960},
-                        {7, 5, 3, 2},          {1, 1, 33, 17},          {300, 2, 1, 1}};
+                        {7, 5, 3, 2},          {1, 1, 33, 17},         {300, 2, 1, 1}};
   const Pixel colour = 0x7F3A01;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " to " << c.dw << "x" << c.dh);
