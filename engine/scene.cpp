@@ -51,11 +51,18 @@ float Hash(int x, int y, std::uint32_t salt) {
   return static_cast<float>((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
 }
 
+// Rounds down; for the sky's coordinates, which are far within int's range. Faster than
+// std::floor where that is a library call.
+int FloorInt(float v) {
+  const int i = static_cast<int>(v);
+  return static_cast<float>(i) > v ? i - 1 : i;
+}
+
 float ValueNoise(float x, float y, std::uint32_t salt) {
-  const float fx = std::floor(x);
-  const float fy = std::floor(y);
-  const int ix = static_cast<int>(fx);
-  const int iy = static_cast<int>(fy);
+  const int ix = FloorInt(x);
+  const int iy = FloorInt(y);
+  const float fx = static_cast<float>(ix);
+  const float fy = static_cast<float>(iy);
   const float tx = (x - fx) * (x - fx) * (3 - 2 * (x - fx));
   const float ty = (y - fy) * (y - fy) * (3 - 2 * (y - fy));
   const float top = Hash(ix, iy, salt) * (1 - tx) + Hash(ix + 1, iy, salt) * tx;

@@ -163,7 +163,6 @@ class Engine {
  public:
   Engine(const EngineOptions& options, const ScreenLayout& layout, std::uint32_t salt)
       : options_(options),
-        layout_(layout),
         salt_(salt),
         scene_({layout.frameWidth, layout.frameHeight, options.antialias, options.blur, salt},
                Scene::Paint::InBands),
@@ -304,7 +303,6 @@ class Engine {
   }
 
   EngineOptions options_;
-  ScreenLayout layout_;
   std::uint32_t salt_;
   Scene scene_;
   BandPool pool_;
