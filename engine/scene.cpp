@@ -397,20 +397,15 @@ void Scene::DrawTravelFlash(CanvasRows& rows, double seconds) const {
 
 void Scene::ApplyTrails(int top, int bottom) {
   // Each channel keeps the brighter of the new frame and the fading old one: moving lights
-  // leave tails, while still parts stay exactly as drawn.
-  const std::size_t begin = static_cast<std::size_t>(top) * Width();
-  const std::size_t end = static_cast<std::size_t>(bottom) * Width();
-  Pixel* trail = trails_.Pixels().data();
-  const Pixel* fresh = frame_.Pixels().data();
+  // leave tails, while still parts stay exactly as drawn. Byte by byte, which vectorises; the
+  // unused top bytes stay 0 in both pictures.
+  const std::size_t begin = static_cast<std::size_t>(top) * Width() * sizeof(Pixel);
+  const std::size_t end = static_cast<std::size_t>(bottom) * Width() * sizeof(Pixel);
+  auto* trail = reinterpret_cast<unsigned char*>(trails_.Pixels().data());
+  const auto* fresh = reinterpret_cast<const unsigned char*>(frame_.Pixels().data());
   for (std::size_t i = begin; i < end; ++i) {
-    const Pixel old = trail[i];
-    const Pixel now = fresh[i];
-    Pixel out = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-      const std::uint32_t faded = ((old >> shift & 0xFF) * 232) >> 8;
-      out |= std::max(faded, now >> shift & 0xFF) << shift;
-    }
-    trail[i] = out;
+    const auto faded = static_cast<unsigned char>((trail[i] * 232u) >> 8);
+    trail[i] = std::max(faded, fresh[i]);
   }
 }
 
