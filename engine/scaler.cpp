@@ -13,8 +13,9 @@ Scaler::Scaler(int sourceWidth, int sourceHeight, int destWidth, int destHeight,
       columns_(MakeAxis(sourceWidth_, std::max(destWidth, 0))),
       rows_(MakeAxis(sourceHeight_, std::max(destHeight, 0))) {
   FilteredRow empty;
-  empty.redBlue.resize(static_cast<std::size_t>(columns_.size));
-  empty.green.resize(static_cast<std::size_t>(columns_.size));
+  for (auto* channel : {&empty.red, &empty.green, &empty.blue}) {
+    channel->resize(static_cast<std::size_t>(columns_.size));
+  }
   cache_.assign(static_cast<std::size_t>(std::max(bands, 1)),
                 std::vector<FilteredRow>(static_cast<std::size_t>(std::max(rows_.taps, 1)), empty));
   used_.assign(cache_.size(),
@@ -77,34 +78,68 @@ Scaler::Axis Scaler::MakeAxis(int sourceSize, int destSize) {
 }
 
 void Scaler::FilterAcross(const Pixel* row, FilteredRow& out) const {
-  // With weights adding up to 256, each 8-bit channel times its weight stays within its 16-bit
-  // half, so red and blue are filtered together.
+  // An 8-bit channel times weights that add up to 256 stays within 16 bits.
   const int taps = columns_.taps;
   const int* index = columns_.index.data();
   const std::uint32_t* weight = columns_.weight.data();
-  std::uint32_t* redBlue = out.redBlue.data();
-  std::uint32_t* green = out.green.data();
+  std::uint16_t* red = out.red.data();
+  std::uint16_t* green = out.green.data();
+  std::uint16_t* blue = out.blue.data();
   if (taps == 2) {  // enlarging: the common case, unrolled
     for (int x = 0; x < columns_.size; ++x, index += 2, weight += 2) {
       const Pixel a = row[index[0]];
       const Pixel b = row[index[1]];
-      redBlue[x] = (a & 0xFF00FFu) * weight[0] + (b & 0xFF00FFu) * weight[1];
-      green[x] = (a >> 8 & 0xFFu) * weight[0] + (b >> 8 & 0xFFu) * weight[1];
+      red[x] =
+          static_cast<std::uint16_t>((a >> 16 & 0xFFu) * weight[0] + (b >> 16 & 0xFFu) * weight[1]);
+      green[x] =
+          static_cast<std::uint16_t>((a >> 8 & 0xFFu) * weight[0] + (b >> 8 & 0xFFu) * weight[1]);
+      blue[x] = static_cast<std::uint16_t>((a & 0xFFu) * weight[0] + (b & 0xFFu) * weight[1]);
     }
     return;
   }
   for (int x = 0; x < columns_.size; ++x, index += taps, weight += taps) {
-    std::uint32_t rb = 0;
+    std::uint32_t r = 0;
     std::uint32_t g = 0;
+    std::uint32_t b = 0;
     for (int t = 0; t < taps; ++t) {
       const Pixel p = row[index[t]];
-      rb += (p & 0xFF00FFu) * weight[t];
+      r += (p >> 16 & 0xFFu) * weight[t];
       g += (p >> 8 & 0xFFu) * weight[t];
+      b += (p & 0xFFu) * weight[t];
     }
-    redBlue[x] = rb;
-    green[x] = g;
+    red[x] = static_cast<std::uint16_t>(r);
+    green[x] = static_cast<std::uint16_t>(g);
+    blue[x] = static_cast<std::uint16_t>(b);
   }
 }
+
+namespace {
+
+// Two filtered rows mixed with weights below 256 that add up to 256, back to 8-bit pixels. In
+// 16-bit lanes, which vectorise well: each product keeps its high half, which loses less than
+// a 128th of a level before the final rounding.
+void MixTwoRows(const std::uint16_t* const first[3], const std::uint16_t* const second[3],
+                std::uint32_t firstWeight, std::uint32_t secondWeight, Pixel* out, int width) {
+  const auto w0 = static_cast<std::uint16_t>(firstWeight << 8);
+  const auto w1 = static_cast<std::uint16_t>(secondWeight << 8);
+  auto mix = [w0, w1](std::uint16_t a, std::uint16_t b) {
+    return static_cast<std::uint16_t>(((static_cast<std::uint32_t>(a) * w0) >> 16) +
+                                      ((static_cast<std::uint32_t>(b) * w1) >> 16) + 128) >>
+           8;
+  };
+  const std::uint16_t* r0 = first[0];
+  const std::uint16_t* g0 = first[1];
+  const std::uint16_t* b0 = first[2];
+  const std::uint16_t* r1 = second[0];
+  const std::uint16_t* g1 = second[1];
+  const std::uint16_t* b1 = second[2];
+  for (int x = 0; x < width; ++x) {
+    out[x] = static_cast<Pixel>(mix(r0[x], r1[x])) << 16 |
+             static_cast<Pixel>(mix(g0[x], g1[x])) << 8 | static_cast<Pixel>(mix(b0[x], b1[x]));
+  }
+}
+
+}  // namespace
 
 void Scaler::ScaleRows(const Pixel* source, Pixel* dest, int top, int bottom, int band) {
   const int width = columns_.size;
@@ -141,19 +176,12 @@ void Scaler::ScaleRows(const Pixel* source, Pixel* dest, int top, int bottom, in
     }
     // Down the columns: the sums reach 255 * 256 * 256, then one rounding back to 8 bits.
     Pixel* out = dest + static_cast<std::size_t>(y) * width;
-    if (taps == 2) {
-      const std::uint32_t* rb0 = used[0]->redBlue.data();
-      const std::uint32_t* rb1 = used[1]->redBlue.data();
-      const std::uint32_t* g0 = used[0]->green.data();
-      const std::uint32_t* g1 = used[1]->green.data();
-      const std::uint32_t w0 = weight[0];
-      const std::uint32_t w1 = weight[1];
-      for (int x = 0; x < width; ++x) {
-        const std::uint32_t r = ((rb0[x] >> 16) * w0 + (rb1[x] >> 16) * w1 + 0x8000u) >> 16;
-        const std::uint32_t g = (g0[x] * w0 + g1[x] * w1 + 0x8000u) >> 16;
-        const std::uint32_t b = ((rb0[x] & 0xFFFFu) * w0 + (rb1[x] & 0xFFFFu) * w1 + 0x8000u) >> 16;
-        out[x] = r << 16 | g << 8 | b;
-      }
+    if (taps == 2 && weight[0] < kWeightOne && weight[1] < kWeightOne) {
+      const std::uint16_t* const first[3] = {used[0]->red.data(), used[0]->green.data(),
+                                             used[0]->blue.data()};
+      const std::uint16_t* const second[3] = {used[1]->red.data(), used[1]->green.data(),
+                                              used[1]->blue.data()};
+      MixTwoRows(first, second, weight[0], weight[1], out, width);
       continue;
     }
     for (int x = 0; x < width; ++x) {
@@ -162,9 +190,9 @@ void Scaler::ScaleRows(const Pixel* source, Pixel* dest, int top, int bottom, in
       std::uint32_t b = 0x8000u;
       for (int t = 0; t < taps; ++t) {
         const FilteredRow* row = used[static_cast<std::size_t>(t)];
-        r += (row->redBlue[x] >> 16) * weight[t];
+        r += row->red[x] * weight[t];
         g += row->green[x] * weight[t];
-        b += (row->redBlue[x] & 0xFFFFu) * weight[t];
+        b += row->blue[x] * weight[t];
       }
       out[x] = (r >> 16) << 16 | (g >> 16) << 8 | (b >> 16);
     }

@@ -33,11 +33,12 @@ class Scaler {
     std::vector<int> index;
     std::vector<std::uint32_t> weight;
   };
-  // One source row filtered across: red and blue in the 16-bit halves of one word, green apart.
+  // One source row filtered across, each channel times 256 (the weights' sum) in 16 bits.
   struct FilteredRow {
     int source = -1;
-    std::vector<std::uint32_t> redBlue;
-    std::vector<std::uint32_t> green;
+    std::vector<std::uint16_t> red;
+    std::vector<std::uint16_t> green;
+    std::vector<std::uint16_t> blue;
   };
   static constexpr std::uint32_t kWeightOne = 256;
   static Axis MakeAxis(int sourceSize, int destSize);
