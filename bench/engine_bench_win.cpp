@@ -1,18 +1,23 @@
-// Benchmark: the engine's frame rate and processor use per setting; prints figures, judges nothing.
+// Benchmark: the engine's frame rate, processor use and peak memory per setting, and how soon
+// a huge requested mode draws; prints figures, judges nothing.
 //
 // Usage: engine_bench [seconds per case] [path of Ulvo.exe]
 #include <windows.h>
+// After windows.h, which defines its types.
+#include <psapi.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "bench/process_times_win.h"
+#include "common/win_handles.h"
 #include "engine/engine_window.h"
 
 namespace {
 
 using halvorine::bench::ProcessorSeconds;
+using halvorine::win::ProcessHandles;
 
 struct Case {
   const wchar_t* name;
@@ -25,8 +30,15 @@ constexpr Case kCases[] = {
     {L"800x600 low CPU", L"800x600-1101000"},
     {L"800x600 blur+aa", L"800x600-1001110"},
     {L"800x600 blur+aa low CPU", L"800x600-1101110"},
+    {L"1600x1200", L"1600x1200-1001000"},
+    {L"1600x1200 low CPU", L"1600x1200-1101000"},
     {L"1600x1200 blur+aa", L"1600x1200-1001110"},
     {L"1600x1200 blur+aa low CPU", L"1600x1200-1101110"},
+    {L"1920x1080", L"1920x1080-1001000"},
+    {L"1920x1080 low CPU", L"1920x1080-1101000"},
+    {L"1920x1080 blur+aa", L"1920x1080-1001110"},
+    {L"1920x1080 blur+aa low CPU", L"1920x1080-1101110"},
+    {L"16384x16384 blur+aa", L"16384x16384-1001110"},
 };
 
 std::wstring DefaultEnginePath() {
@@ -68,12 +80,26 @@ double Seconds() {
   return static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-bool ReadStats(const std::wstring& path, unsigned long long& frames, double& seconds) {
+struct Stats {
+  unsigned long long frames = 0;
+  double seconds = 0;
+  double firstFrame = -1;
+};
+
+bool ReadStats(const std::wstring& path, Stats& stats) {
   FILE* file = _wfopen(path.c_str(), L"r");
   if (file == nullptr) return false;
-  const bool ok = std::fscanf(file, "frames %llu seconds %lf", &frames, &seconds) == 2;
+  const int read = std::fscanf(file, "frames %llu seconds %lf first %lf", &stats.frames,
+                               &stats.seconds, &stats.firstFrame);
   std::fclose(file);
-  return ok;
+  return read >= 2;
+}
+
+double PeakWorkingSetMiB(HANDLE process) {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof(counters);
+  if (!GetProcessMemoryInfo(process, &counters, sizeof(counters))) return -1;
+  return static_cast<double>(counters.PeakWorkingSetSize) / (1024.0 * 1024.0);
 }
 
 void RunCase(const Case& c, const std::wstring& enginePath, double measureSeconds,
@@ -82,45 +108,46 @@ void RunCase(const Case& c, const std::wstring& enginePath, double measureSecond
   std::wstring command = L"\"" + enginePath + L"\" /s" + c.tail;
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
-  PROCESS_INFORMATION process{};
+  PROCESS_INFORMATION info{};
   if (!CreateProcessW(enginePath.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      nullptr, &startup, &process)) {
+                      nullptr, &startup, &info)) {
     std::wprintf(L"%-28ls cannot start the engine (error %lu)\n", c.name, GetLastError());
     return;
   }
-  CloseHandle(process.hThread);
+  const ProcessHandles engine = ProcessHandles::Adopt(info);
   HWND window = nullptr;
   for (int i = 0; i < 300 && window == nullptr; ++i) {
-    if (WaitForSingleObject(process.hProcess, 50) == WAIT_OBJECT_0) break;
-    window = FindEngineWindow(process.dwProcessId);
+    if (WaitForSingleObject(engine.process.get(), 50) == WAIT_OBJECT_0) break;
+    window = FindEngineWindow(engine.id);
   }
   if (window == nullptr) {
     std::wprintf(L"%-28ls no engine window appeared\n", c.name);
-    TerminateProcess(process.hProcess, 1);
-    CloseHandle(process.hProcess);
+    TerminateProcess(engine.process.get(), 1);
     return;
   }
   Sleep(1000);  // past start-up and the first frames
-  const double cpuBefore = ProcessorSeconds(process.dwProcessId);
+  const double cpuBefore = ProcessorSeconds(engine.id);
   const double wallBefore = Seconds();
   Sleep(static_cast<DWORD>(measureSeconds * 1000));
-  const double cpuAfter = ProcessorSeconds(process.dwProcessId);
+  const double cpuAfter = ProcessorSeconds(engine.id);
   const double wallAfter = Seconds();
+  const double peakMiB = PeakWorkingSetMiB(engine.process.get());
   PostMessageW(window, WM_CLOSE, 0, 0);
-  if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) {
-    TerminateProcess(process.hProcess, 1);
+  if (WaitForSingleObject(engine.process.get(), 30000) != WAIT_OBJECT_0) {
+    TerminateProcess(engine.process.get(), 1);
   }
-  CloseHandle(process.hProcess);
 
-  unsigned long long frames = 0;
-  double runSeconds = 0;
-  if (!ReadStats(statsPath, frames, runSeconds) || runSeconds <= 0) {
+  Stats stats;
+  if (!ReadStats(statsPath, stats) || stats.seconds <= 0) {
     std::wprintf(L"%-28ls no statistics written\n", c.name);
     return;
   }
-  std::wprintf(L"%-28ls %7.1f fps %7.1f %% CPU  (%llu frames in %.1f s)\n", c.name,
-               static_cast<double>(frames) / runSeconds,
-               100.0 * (cpuAfter - cpuBefore) / (wallAfter - wallBefore), frames, runSeconds);
+  std::wprintf(
+      L"%-28ls %6.1f fps %6.1f %% CPU %6.1f MiB peak  first frame %4.0f ms  (%llu frames "
+      L"in %.1f s)\n",
+      c.name, static_cast<double>(stats.frames) / stats.seconds,
+      100.0 * (cpuAfter - cpuBefore) / (wallAfter - wallBefore), peakMiB, stats.firstFrame * 1000,
+      stats.frames, stats.seconds);
 }
 
 }  // namespace
@@ -134,9 +161,10 @@ int wmain(int argc, wchar_t** argv) {
   SetEnvironmentVariableW(ulvo::kStatsFileVariable, statsPath.c_str());
 
   std::wprintf(
-      L"engine: %ls\nmeasuring %.1f s per case; processor use summed over the engine's "
-      L"threads, as a share of one processor\n\n",
-      enginePath.c_str(), measureSeconds);
+      L"engine: %ls\nscreen %dx%d; measuring %.1f s per case; processor use summed over the "
+      L"engine's threads, as a share of one processor; first frame from process start\n\n",
+      enginePath.c_str(), GetSystemMetrics(SM_CXVIRTUALSCREEN),
+      GetSystemMetrics(SM_CYVIRTUALSCREEN), measureSeconds);
   for (const Case& c : kCases) RunCase(c, enginePath, measureSeconds, statsPath);
   DeleteFileW(statsPath.c_str());
   return 0;

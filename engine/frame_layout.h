@@ -1,6 +1,8 @@
 // Where the rendered frame and its texts go on the screen.
 #pragma once
 
+#include <vector>
+
 namespace ulvo {
 
 struct Rect {
@@ -15,6 +17,22 @@ struct Rect {
 // The largest rectangle of the source's shape centred inside the destination: the frame
 // keeps its proportions, with dark bars where the screen's shape differs.
 Rect FitInside(int sourceWidth, int sourceHeight, int destWidth, int destHeight);
+
+// The engine's window over every monitor and where the frame goes on each.
+struct ScreenLayout {
+  Rect window;  // the bounding box of the monitors, in screen coordinates
+  // The size the scene is rendered at: the requested mode, unless that is larger than the
+  // largest monitor can show, when it is the largest fit of the mode's shape on a monitor.
+  int frameWidth = 0;
+  int frameHeight = 0;
+  // Per monitor, in the order given, the frame fitted inside it, in window coordinates.
+  std::vector<Rect> scenes;
+};
+
+// `monitors` are in screen coordinates (any may lie left of or above the primary one);
+// empty ones are left out.
+ScreenLayout LayOutScreens(const std::vector<Rect>& monitors, int requestedWidth,
+                           int requestedHeight);
 
 // Text heights in frame pixels, never below what stays legible.
 int CaptionTextHeight(int frameHeight);

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace ulvo {
@@ -28,6 +30,22 @@ inline Pixel Pack(Rgb c) { return ClampByte(c.r) << 16 | ClampByte(c.g) << 8 | C
 inline Rgb Unpack(Pixel p) {
   return {static_cast<float>(p >> 16 & 0xFF), static_cast<float>(p >> 8 & 0xFF),
           static_cast<float>(p & 0xFF)};
+}
+
+// e to the power x, within a few parts in a million, for any x. The C library's takes many
+// times longer with mingw-w64, and the glows call it for every pixel they light.
+inline float Exp(float x) {
+  if (!(x > -87.0f)) return 0.0f;  // also NaN: below the smallest normal float
+  if (x > 88.0f) return std::numeric_limits<float>::infinity();
+  // e^x = 2^i * 2^f, with i the nearest integer to x / ln 2 and |f| <= 1/2.
+  const float t = x * 1.44269504f;
+  const int i = static_cast<int>(t + (t >= 0 ? 0.5f : -0.5f));
+  const float f = t - static_cast<float>(i);
+  // 2^f by its Taylor series in f ln 2; the seventh term is under 2e-7 for |f| <= 1/2.
+  const float y = f * 0.693147181f;
+  const float p =
+      1 + y * (1 + y * (0.5f + y * (1 / 6.0f + y * (1 / 24.0f + y * (1 / 120.0f + y / 720.0f)))));
+  return p * std::bit_cast<float>(static_cast<std::uint32_t>(i + 127) << 23);
 }
 
 struct Vec2 {
@@ -90,6 +108,42 @@ class Canvas {
   std::vector<Pixel> pixels_;
 };
 
+// The first row of band `index` when `height` rows are shared among `bands` nearly equal bands;
+// band i ends where band i + 1 starts, and BandTop(height, bands, bands) is height.
+inline int BandTop(int height, int bands, int index) {
+  return bands <= 0 ? 0 : static_cast<int>(static_cast<long long>(height) * index / bands);
+}
+
+// A band of a canvas's rows. Drawing through it touches those rows only, so the bands of one
+// frame can be drawn at the same time on different threads.
+class CanvasRows {
+ public:
+  CanvasRows(Canvas& canvas, int top, int bottom)
+      : canvas_(canvas),
+        top_(std::clamp(top, 0, canvas.Height())),
+        bottom_(std::clamp(bottom, top_, canvas.Height())) {}
+
+  int Width() const { return canvas_.Width(); }
+  int Left() const { return 0; }
+  int Top() const { return top_; }
+  int Right() const { return canvas_.Width(); }
+  int Bottom() const { return bottom_; }
+  bool Contains(int x, int y) const { return x >= 0 && y >= top_ && x < Right() && y < bottom_; }
+  Pixel* Row(int y) { return canvas_.Pixels().data() + static_cast<std::size_t>(y) * Width(); }
+
+  void Blend(int x, int y, Rgb color, float alpha) {
+    if (Contains(x, y)) canvas_.Blend(x, y, color, alpha);
+  }
+  void Add(int x, int y, Rgb color) {
+    if (Contains(x, y)) canvas_.Add(x, y, color);
+  }
+
+ private:
+  Canvas& canvas_;
+  int top_;
+  int bottom_;
+};
+
 // A part of the frame with transparency, drawn once and laid over each frame.
 class Layer {
  public:
@@ -106,18 +160,47 @@ class Layer {
   }
   // Same meaning as Canvas::Blend, in frame coordinates; transparency accumulates.
   void Blend(int x, int y, Rgb color, float alpha);
-  // Lays the layer over the canvas.
+  // Lays the layer over the canvas, or over the band's rows of it.
   void DrawOnto(Canvas& canvas) const;
+  void DrawOnto(CanvasRows rows) const;
 
  private:
   struct Premultiplied {
     float r, g, b, a;
   };
+  // Paint this faint changes no byte of what lies under it: less than half a level.
+  static constexpr float kInvisible = 0.5f / 255;
   int left_;
   int top_;
   int width_;
   int height_;
   std::vector<Premultiplied> pixels_;
+  // Per row, the columns (from the layer's left) between the first and last visible paint.
+  std::vector<int> rowBegin_;
+  std::vector<int> rowEnd_;
+};
+
+// A band of a layer's rows, in frame coordinates: like CanvasRows, for painting a layer in bands.
+class LayerRows {
+ public:
+  LayerRows(Layer& layer, int top, int bottom)
+      : layer_(layer),
+        top_(std::max(top, layer.Top())),
+        bottom_(std::max(std::min(bottom, layer.Bottom()), top_)) {}
+
+  int Left() const { return layer_.Left(); }
+  int Top() const { return top_; }
+  int Right() const { return layer_.Right(); }
+  int Bottom() const { return bottom_; }
+  bool Contains(int x, int y) const { return y >= top_ && y < bottom_ && layer_.Contains(x, y); }
+  void Blend(int x, int y, Rgb color, float alpha) {
+    if (Contains(x, y)) layer_.Blend(x, y, color, alpha);
+  }
+
+ private:
+  Layer& layer_;
+  int top_;
+  int bottom_;
 };
 
 // Integer pixel bounds, clipped to a target.
@@ -173,9 +256,46 @@ void StrokeSegment(Target& target, Vec2 a, Vec2 b, float halfWidth, Rgb color, b
 }
 
 // Light that fades with distance: a soft halo, the same with or without antialiasing.
-void AddGlow(Canvas& canvas, Vec2 center, float radius, Rgb color);
+template <typename Target>
+void AddGlow(Target& target, Vec2 center, float radius, Rgb color) {
+  if (radius <= 0) return;
+  // Gaussian falloff, cut where it no longer changes a byte.
+  const float reach = radius * 2.5f;
+  const Bounds b =
+      ClipBounds(target, center.x - reach, center.y - reach, center.x + reach, center.y + reach);
+  const float inverse = 1 / (radius * radius);
+  for (int y = b.y0; y < b.y1; ++y) {
+    for (int x = b.x0; x < b.x1; ++x) {
+      const Vec2 d = Vec2{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f} - center;
+      const float falloff = Exp(-Dot(d, d) * inverse);
+      if (falloff > 0.002f) target.Add(x, y, color * falloff);
+    }
+  }
+}
 
 // A point of light: spread over the four nearest pixels when antialiased, else one pixel.
-void AddPoint(Canvas& canvas, Vec2 at, Rgb color, bool antialias);
+template <typename Target>
+void AddPoint(Target& target, Vec2 at, Rgb color, bool antialias) {
+  // Far outside, and no integer conversion of a huge value.
+  if (!(at.x > -2 && at.y > static_cast<float>(target.Top()) - 2 &&
+        at.x < static_cast<float>(target.Right()) + 2 &&
+        at.y < static_cast<float>(target.Bottom()) + 2)) {
+    return;
+  }
+  if (!antialias) {
+    target.Add(static_cast<int>(std::floor(at.x)), static_cast<int>(std::floor(at.y)), color);
+    return;
+  }
+  const float fx = at.x - 0.5f;
+  const float fy = at.y - 0.5f;
+  const int x = static_cast<int>(std::floor(fx));
+  const int y = static_cast<int>(std::floor(fy));
+  const float tx = fx - static_cast<float>(x);
+  const float ty = fy - static_cast<float>(y);
+  target.Add(x, y, color * ((1 - tx) * (1 - ty)));
+  target.Add(x + 1, y, color * (tx * (1 - ty)));
+  target.Add(x, y + 1, color * ((1 - tx) * ty));
+  target.Add(x + 1, y + 1, color * (tx * ty));
+}
 
 }  // namespace ulvo

@@ -51,11 +51,18 @@ float Hash(int x, int y, std::uint32_t salt) {
   return static_cast<float>((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
 }
 
+// Rounds down; for the sky's coordinates, which are far within int's range. Faster than
+// std::floor where that is a library call.
+int FloorInt(float v) {
+  const int i = static_cast<int>(v);
+  return static_cast<float>(i) > v ? i - 1 : i;
+}
+
 float ValueNoise(float x, float y, std::uint32_t salt) {
-  const float fx = std::floor(x);
-  const float fy = std::floor(y);
-  const int ix = static_cast<int>(fx);
-  const int iy = static_cast<int>(fy);
+  const int ix = FloorInt(x);
+  const int iy = FloorInt(y);
+  const float fx = static_cast<float>(ix);
+  const float fy = static_cast<float>(iy);
   const float tx = (x - fx) * (x - fx) * (3 - 2 * (x - fx));
   const float ty = (y - fy) * (y - fy) * (3 - 2 * (y - fy));
   const float top = Hash(ix, iy, salt) * (1 - tx) + Hash(ix + 1, iy, salt) * tx;
@@ -98,18 +105,16 @@ Scene::Geometry Scene::MakeGeometry(int width, int height) {
   return g;
 }
 
-Scene::Scene(const SceneOptions& options)
+Scene::Scene(const SceneOptions& options, Paint paint)
     : options_(options),
       geometry_(MakeGeometry(options.width, options.height)),
       background_(options.width, options.height),
       backLayer_(LayerOver(geometry_.orbitBox)),
       frontLayer_(LayerOver(Union(geometry_.orbitBox, geometry_.coreBox))),
       frame_(options.width, options.height),
-      trails_(options.width, options.height) {
-  PaintBackground();
-  PaintOrbit(backLayer_, false);
-  PaintCore(frontLayer_);
-  PaintOrbit(frontLayer_, true);
+      // Only blur keeps the fading copy of earlier frames.
+      trails_(options.blur ? options.width : 0, options.blur ? options.height : 0) {
+  if (paint == Paint::Now) PaintStillRows(0, Height());
 
   Random random(options.salt);
   const long long area = static_cast<long long>(Width()) * Height();
@@ -158,14 +163,25 @@ CapsulePose Scene::CapsuleAt(double seconds) const {
   return pose;
 }
 
-void Scene::PaintBackground() {
+void Scene::PaintStillRows(int top, int bottom) {
+  top = std::max(top, 0);
+  bottom = std::min(bottom, Height());
+  if (bottom <= top) return;
+  PaintBackground(top, bottom);
+  PaintOrbit(LayerRows(backLayer_, top, bottom), false);
+  // The machine first: the near half of the orbit passes in front of it.
+  PaintCore(LayerRows(frontLayer_, top, bottom));
+  PaintOrbit(LayerRows(frontLayer_, top, bottom), true);
+}
+
+void Scene::PaintBackground(int top, int bottom) {
   const int w = Width();
   const int h = Height();
   const float unit = geometry_.unit;
   const std::uint32_t salt = options_.salt;
   const Vec2 nebulaA{static_cast<float>(w) * 0.8f, static_cast<float>(h) * 0.22f};
   const Vec2 nebulaB{static_cast<float>(w) * 0.15f, static_cast<float>(h) * 0.8f};
-  for (int y = 0; y < h; ++y) {
+  for (int y = top; y < bottom; ++y) {
     const float v = static_cast<float>(y) / static_cast<float>(std::max(h - 1, 1));
     const Rgb sky = Mix(Rgb{8, 10, 30}, Rgb{2, 2, 9}, v);
     for (int x = 0; x < w; ++x) {
@@ -177,15 +193,15 @@ void Scene::PaintBackground() {
                           0.15f * ValueNoise(nx * 4.3f, ny * 4.3f, salt + 2);
       const Vec2 da = (p - nebulaA) * (1 / (0.45f * unit));
       const Vec2 db = (p - nebulaB) * (1 / (0.5f * unit));
-      const float a = std::exp(-Dot(da, da)) * cloud * cloud;
-      const float b = std::exp(-Dot(db, db)) * cloud * cloud;
+      const float a = Exp(-Dot(da, da)) * cloud * cloud;
+      const float b = Exp(-Dot(db, db)) * cloud * cloud;
       const Rgb color = sky + Rgb{70, 25, 90} * a + Rgb{20, 45, 95} * b;
       background_.Blend(x, y, color, 1);
     }
   }
 }
 
-void Scene::PaintOrbit(Layer& layer, bool front) {
+void Scene::PaintOrbit(LayerRows layer, bool front) const {
   const Geometry& g = geometry_;
   const bool aa = options_.antialias;
   const float halfWidth = std::max(0.6f, 0.0028f * g.unit);
@@ -203,7 +219,7 @@ void Scene::PaintOrbit(Layer& layer, bool front) {
       const float f = q.x * q.x / a2 + q.y * q.y / b2 - 1;
       const Vec2 gradient{2 * q.x / a2, 2 * q.y / b2};
       const float d = std::abs(f) / std::max(Length(gradient), 1e-6f);
-      const float glow = 0.4f * std::exp(-(d * d) / (glowWidth * glowWidth));
+      const float glow = 0.4f * Exp(-(d * d) / (glowWidth * glowWidth));
       layer.Blend(x, y, kOrbitGlow, glow * opacity);
       layer.Blend(x, y, kOrbitLine, Coverage(d - halfWidth, aa) * opacity);
     }
@@ -217,7 +233,7 @@ void Scene::PaintOrbit(Layer& layer, bool front) {
   }
 }
 
-void Scene::PaintCore(Layer& layer) {
+void Scene::PaintCore(LayerRows layer) const {
   const Geometry& g = geometry_;
   const bool aa = options_.antialias;
   const float radius = g.coreRadius;
@@ -231,7 +247,9 @@ void Scene::PaintCore(Layer& layer) {
   const float hz = lz + 1;
   const float hLength = std::sqrt(hx * hx + hy * hy + hz * hz);
   const float reach = radius * 1.7f;
-  for (int y = static_cast<int>(c.y - reach); y <= static_cast<int>(c.y + reach); ++y) {
+  const int y0 = std::max(static_cast<int>(c.y - reach), layer.Top());
+  const int y1 = std::min(static_cast<int>(c.y + reach) + 1, layer.Bottom());
+  for (int y = y0; y < y1; ++y) {
     for (int x = static_cast<int>(c.x - reach); x <= static_cast<int>(c.x + reach); ++x) {
       const Vec2 p{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
       const Vec2 d = (p - c) * (1 / radius);
@@ -239,7 +257,7 @@ void Scene::PaintCore(Layer& layer) {
       // The halo outside; inside, the sphere covers it.
       if (r > 1) {
         const float out = (r - 1) / 0.3f;
-        layer.Blend(x, y, kCoreHalo, 0.45f * std::exp(-out * out));
+        layer.Blend(x, y, kCoreHalo, 0.45f * Exp(-out * out));
       }
       const float cover = Coverage((r - 1) * radius, aa);
       if (cover <= 0) continue;
@@ -270,7 +288,7 @@ void Scene::PaintCore(Layer& layer) {
   }
 }
 
-void Scene::DrawStars(double seconds) {
+void Scene::DrawStars(CanvasRows& rows, double seconds) const {
   const float w = static_cast<float>(Width());
   const float drift = 0.012f * w * static_cast<float>(std::fmod(seconds, 1e5));
   for (const Star& star : stars_) {
@@ -280,18 +298,18 @@ void Scene::DrawStars(double seconds) {
         0.75f +
         0.25f * std::sin(static_cast<float>(seconds) * (1.3f + star.twinkle) + star.twinkle * 5);
     const Rgb light = star.tint * (star.brightness * twinkle);
-    AddPoint(frame_, {x, star.y}, light, options_.antialias);
+    AddPoint(rows, {x, star.y}, light, options_.antialias);
     // The nearest stars get a faint cross of light.
     if (star.depth >= 1.0f && star.brightness > 180) {
       const Rgb spill = light * 0.25f;
       for (const Vec2 offset : {Vec2{1, 0}, Vec2{-1, 0}, Vec2{0, 1}, Vec2{0, -1}}) {
-        AddPoint(frame_, Vec2{x, star.y} + offset, spill, options_.antialias);
+        AddPoint(rows, Vec2{x, star.y} + offset, spill, options_.antialias);
       }
     }
   }
 }
 
-void Scene::DrawClockHands(double seconds) {
+void Scene::DrawClockHands(CanvasRows& rows, double seconds) const {
   const Geometry& g = geometry_;
   const bool aa = options_.antialias;
   const float radius = g.coreRadius;
@@ -300,14 +318,14 @@ void Scene::DrawClockHands(double seconds) {
   const float minute = static_cast<float>(std::fmod(seconds / 10.0, 1.0)) * 2 * kPi;
   const float hour = static_cast<float>(std::fmod(seconds / 120.0, 1.0)) * 2 * kPi;
   const Rgb hand{40, 26, 10};
-  StrokeSegment(frame_, c, c + Vec2{std::sin(hour), -std::cos(hour)} * (0.42f * radius),
+  StrokeSegment(rows, c, c + Vec2{std::sin(hour), -std::cos(hour)} * (0.42f * radius),
                 0.04f * radius + 0.3f, hand, aa, 0.9f);
-  StrokeSegment(frame_, c, c + Vec2{std::sin(minute), -std::cos(minute)} * (0.64f * radius),
+  StrokeSegment(rows, c, c + Vec2{std::sin(minute), -std::cos(minute)} * (0.64f * radius),
                 0.025f * radius + 0.3f, hand, aa, 0.9f);
-  FillDisc(frame_, c, 0.07f * radius + 0.5f, Rgb{240, 200, 120}, aa);
+  FillDisc(rows, c, 0.07f * radius + 0.5f, Rgb{240, 200, 120}, aa);
 }
 
-void Scene::DrawCapsule(double seconds) {
+void Scene::DrawCapsule(CanvasRows& rows, double seconds) const {
   const Travel travel = TravelAt(seconds);
   if (travel.visibility <= 0) return;
   const CapsulePose pose = CapsuleAt(seconds);
@@ -324,16 +342,16 @@ void Scene::DrawCapsule(double seconds) {
   const Answer answer = AnswerAt(seconds, options_.salt);
   const Rgb halo = answer == Answer::Yes ? kYesGlow : answer == Answer::No ? kNoGlow : kCapsuleHalo;
   const float haloStrength = answer == Answer::None ? 0.35f : 0.35f + 0.5f * AnswerOpacity(seconds);
-  AddGlow(frame_, pose.center, radius * 3.2f, halo * (haloStrength * shown));
+  AddGlow(rows, pose.center, radius * 3.2f, halo * (haloStrength * shown));
   // The engine's exhaust flickers behind the tail.
   const float flicker = 0.85f + 0.15f * std::sin(static_cast<float>(seconds) * 37);
-  AddGlow(frame_, tail - forward * (radius * 1.1f), radius * 1.1f,
+  AddGlow(rows, tail - forward * (radius * 1.1f), radius * 1.1f,
           Rgb{255, 150, 60} * (flicker * shown));
 
   const Vec2 window = pose.center + forward * (halfLength * 0.55f);
   const float windowRadius = radius * 0.5f;
   FillShape(
-      frame_, std::min(nose.x, tail.x) - radius - 1, std::min(nose.y, tail.y) - radius - 1,
+      rows, std::min(nose.x, tail.x) - radius - 1, std::min(nose.y, tail.y) - radius - 1,
       std::max(nose.x, tail.x) + radius + 1, std::max(nose.y, tail.y) + radius + 1, aa,
       [&](Vec2 p) { return SegmentDistance(p, tail, nose) - radius; },
       [&](Vec2 p, float) {
@@ -346,7 +364,7 @@ void Scene::DrawCapsule(double seconds) {
         const float v = std::clamp(Dot(d, across) / radius, -1.0f, 1.0f);
         // A cylinder lit from above: bright band on the upper side, dark underside.
         const float side = std::sqrt(1 - v * v);
-        const float shine = std::exp(-((v + 0.45f) / 0.2f) * ((v + 0.45f) / 0.2f));
+        const float shine = Exp(-((v + 0.45f) / 0.2f) * ((v + 0.45f) / 0.2f));
         Rgb color = kCapsuleHull * (0.22f + 0.7f * side) + Rgb{255, 255, 255} * (0.45f * shine);
         // Seams between the hull sections.
         if (std::abs(along + 0.15f) < 0.05f || std::abs(along - 0.25f) < 0.04f)
@@ -356,7 +374,7 @@ void Scene::DrawCapsule(double seconds) {
       shown);
 }
 
-void Scene::DrawTravelFlash(double seconds) {
+void Scene::DrawTravelFlash(CanvasRows& rows, double seconds) const {
   const Travel travel = TravelAt(seconds);
   const CapsulePose pose = CapsuleAt(seconds);
   const float radius = 0.02f * geometry_.unit * pose.scale + 0.5f;
@@ -365,9 +383,9 @@ void Scene::DrawTravelFlash(double seconds) {
     const float ring = radius * (1.5f + 9 * progress);
     const float width = radius * 0.3f * (1 - progress) + 0.6f;
     const float fade = 1 - progress;
-    AddGlow(frame_, pose.center, radius * 3 * fade + 0.5f, Rgb{180, 230, 255} * fade);
+    AddGlow(rows, pose.center, radius * 3 * fade + 0.5f, Rgb{180, 230, 255} * fade);
     FillShape(
-        frame_, pose.center.x - ring - width - 1, pose.center.y - ring - width - 1,
+        rows, pose.center.x - ring - width - 1, pose.center.y - ring - width - 1,
         pose.center.x + ring + width + 1, pose.center.y + ring + width + 1, options_.antialias,
         [&](Vec2 p) { return std::abs(Length(p - pose.center) - ring) - width; },
         [](Vec2, float) {
@@ -377,36 +395,43 @@ void Scene::DrawTravelFlash(double seconds) {
   }
 }
 
-void Scene::ApplyTrails() {
+void Scene::ApplyTrails(int top, int bottom) {
   // Each channel keeps the brighter of the new frame and the fading old one: moving lights
-  // leave tails, while still parts stay exactly as drawn.
-  std::vector<Pixel>& trail = trails_.Pixels();
-  const std::vector<Pixel>& fresh = frame_.Pixels();
-  for (std::size_t i = 0; i < trail.size(); ++i) {
-    const Pixel old = trail[i];
-    const Pixel now = fresh[i];
-    Pixel out = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-      const std::uint32_t faded = ((old >> shift & 0xFF) * 232) >> 8;
-      out |= std::max(faded, now >> shift & 0xFF) << shift;
-    }
-    trail[i] = out;
+  // leave tails, while still parts stay exactly as drawn. Byte by byte, which vectorises; the
+  // unused top bytes stay 0 in both pictures.
+  const std::size_t begin = static_cast<std::size_t>(top) * Width() * sizeof(Pixel);
+  const std::size_t end = static_cast<std::size_t>(bottom) * Width() * sizeof(Pixel);
+  auto* trail = reinterpret_cast<unsigned char*>(trails_.Pixels().data());
+  const auto* fresh = reinterpret_cast<const unsigned char*>(frame_.Pixels().data());
+  for (std::size_t i = begin; i < end; ++i) {
+    const auto faded = static_cast<unsigned char>((trail[i] * 232u) >> 8);
+    trail[i] = std::max(faded, fresh[i]);
   }
 }
 
 const Canvas& Scene::Render(double seconds) {
-  frame_.Pixels() = background_.Pixels();
-  DrawStars(seconds);
-  backLayer_.DrawOnto(frame_);
+  RenderRows(seconds, 0, Height());
+  return Frame();
+}
+
+void Scene::RenderRows(double seconds, int top, int bottom) {
+  CanvasRows rows(frame_, top, bottom);
+  top = rows.Top();
+  bottom = rows.Bottom();
+  const std::size_t begin = static_cast<std::size_t>(top) * Width();
+  const std::size_t end = static_cast<std::size_t>(bottom) * Width();
+  std::copy(background_.Pixels().begin() + static_cast<std::ptrdiff_t>(begin),
+            background_.Pixels().begin() + static_cast<std::ptrdiff_t>(end),
+            frame_.Pixels().begin() + static_cast<std::ptrdiff_t>(begin));
+  DrawStars(rows, seconds);
+  backLayer_.DrawOnto(rows);
   const bool behind = CapsuleAt(seconds).behind;
-  if (behind) DrawCapsule(seconds);
-  frontLayer_.DrawOnto(frame_);
-  DrawClockHands(seconds);
-  if (!behind) DrawCapsule(seconds);
-  DrawTravelFlash(seconds);
-  if (!options_.blur) return frame_;
-  ApplyTrails();
-  return trails_;
+  if (behind) DrawCapsule(rows, seconds);
+  frontLayer_.DrawOnto(rows);
+  DrawClockHands(rows, seconds);
+  if (!behind) DrawCapsule(rows, seconds);
+  DrawTravelFlash(rows, seconds);
+  if (options_.blur) ApplyTrails(top, bottom);
 }
 
 }  // namespace ulvo

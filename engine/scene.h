@@ -25,11 +25,22 @@ struct CapsulePose {
 
 class Scene {
  public:
-  explicit Scene(const SceneOptions& options);
+  // The still parts (sky, machine, orbit) are painted once: at once, or in bands by the caller.
+  enum class Paint { Now, InBands };
+  explicit Scene(const SceneOptions& options, Paint paint = Paint::Now);
+
+  // With Paint::InBands, paints rows top to bottom (exclusive) of the still parts. Bands may be
+  // painted at the same time; all of the frame's rows must be painted before the first Render.
+  void PaintStillRows(int top, int bottom);
 
   // Draws the moment `seconds` after the start. With blur the result depends on the
   // frames drawn before it.
   const Canvas& Render(double seconds);
+  // Draws only rows top to bottom (exclusive) of that moment into Frame(). Bands that together
+  // cover the frame give the same picture as Render, whether drawn in turn or at the same time.
+  void RenderRows(double seconds, int top, int bottom);
+  // The picture the last Render or RenderRows drew.
+  const Canvas& Frame() const { return options_.blur ? trails_ : frame_; }
 
   CapsulePose CapsuleAt(double seconds) const;
   int Width() const { return frame_.Width(); }
@@ -59,14 +70,14 @@ class Scene {
   static Geometry MakeGeometry(int width, int height);
   Vec2 OrbitPoint(float angle) const;
   Vec2 ToOrbitPlane(Vec2 p) const;
-  void PaintBackground();
-  void PaintOrbit(Layer& layer, bool front);
-  void PaintCore(Layer& layer);
-  void DrawStars(double seconds);
-  void DrawClockHands(double seconds);
-  void DrawCapsule(double seconds);
-  void DrawTravelFlash(double seconds);
-  void ApplyTrails();
+  void PaintBackground(int top, int bottom);
+  void PaintOrbit(LayerRows layer, bool front) const;
+  void PaintCore(LayerRows layer) const;
+  void DrawStars(CanvasRows& rows, double seconds) const;
+  void DrawClockHands(CanvasRows& rows, double seconds) const;
+  void DrawCapsule(CanvasRows& rows, double seconds) const;
+  void DrawTravelFlash(CanvasRows& rows, double seconds) const;
+  void ApplyTrails(int top, int bottom);
 
   SceneOptions options_;
   Geometry geometry_;

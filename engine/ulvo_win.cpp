@@ -12,11 +12,16 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "common/win_handles.h"
+#include "engine/band_pool_win.h"
 #include "engine/engine_args.h"
 #include "engine/engine_window.h"
 #include "engine/frame_layout.h"
 #include "engine/pacing.h"
+#include "engine/scaler.h"
 #include "engine/scene.h"
 #include "engine/sound_win.h"
 #include "engine/story.h"
@@ -63,24 +68,36 @@ std::wstring Environment(const wchar_t* name) {
   return (length > 0 && length < MAX_PATH) ? std::wstring(buffer, length) : std::wstring();
 }
 
-void WriteStats(std::uint64_t frames, double seconds) {
-  const std::wstring path = Environment(kStatsFileVariable);
-  if (path.empty()) return;
-  char text[96];
-  const int length = std::snprintf(text, sizeof(text), "frames %llu\nseconds %.3f\n",
-                                   static_cast<unsigned long long>(frames), seconds);
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  DWORD written = 0;
-  WriteFile(file, text, static_cast<DWORD>(length), &written, nullptr);
-  CloseHandle(file);
+// Seconds since this process was created, by the system clock.
+double SecondsSinceProcessStart() {
+  FILETIME created, exited, kernel, user, now;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return -1;
+  GetSystemTimeAsFileTime(&now);
+  auto ticks = [](const FILETIME& t) {
+    return static_cast<long long>(static_cast<unsigned long long>(t.dwHighDateTime) << 32 |
+                                  t.dwLowDateTime);
+  };
+  return static_cast<double>(ticks(now) - ticks(created)) / 1e7;
 }
 
-HFONT MakeFont(int height, int weight, bool antialias) {
-  return CreateFontW(-height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                     antialias ? ANTIALIASED_QUALITY : NONANTIALIASED_QUALITY,
-                     VARIABLE_PITCH | FF_SWISS, L"Tahoma");
+void WriteStats(std::uint64_t frames, double seconds, double firstFrame) {
+  const std::wstring path = Environment(kStatsFileVariable);
+  if (path.empty()) return;
+  char text[128];
+  const int length = std::snprintf(text, sizeof(text), "frames %llu\nseconds %.3f\nfirst %.3f\n",
+                                   static_cast<unsigned long long>(frames), seconds, firstFrame);
+  const halvorine::win::UniqueFile file(
+      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  if (!file) return;
+  DWORD written = 0;
+  WriteFile(file.get(), text, static_cast<DWORD>(length), &written, nullptr);
+}
+
+halvorine::win::UniqueFont MakeFont(int height, int weight, bool antialias) {
+  return halvorine::win::UniqueFont(CreateFontW(
+      -height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+      CLIP_DEFAULT_PRECIS, antialias ? ANTIALIASED_QUALITY : NONANTIALIASED_QUALITY,
+      VARIABLE_PITCH | FF_SWISS, L"Tahoma"));
 }
 
 COLORREF Faded(int r, int g, int b, float opacity) {
@@ -88,104 +105,128 @@ COLORREF Faded(int r, int g, int b, float opacity) {
   return RGB(channel(r), channel(g), channel(b));
 }
 
-// The frame as a DIB section, with a memory DC for the texts drawn over the scene.
-class BackBuffer {
+// One monitor's picture: the frame scaled to the place it fills there, as a DIB section with a
+// memory DC, so the texts are drawn at the monitor's own resolution.
+class Output {
  public:
-  BackBuffer(int width, int height) : width_(width), height_(height) {
+  Output(const Rect& place, int frameWidth, int frameHeight, int bands, bool antialias)
+      : place_(place),
+        scaler_(frameWidth, frameHeight, place.width, place.height, bands),
+        captionFont_(MakeFont(CaptionTextHeight(place.height), FW_SEMIBOLD, antialias)),
+        answerFont_(MakeFont(AnswerTextHeight(place.height), FW_BOLD, antialias)),
+        counterFont_(MakeFont(CounterTextHeight(place.height), FW_BOLD, antialias)) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // top-down, as the scene lays out its rows
+    info.bmiHeader.biWidth = place.width;
+    info.bmiHeader.biHeight = -place.height;  // top-down, as the scene lays out its rows
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    dc_ = CreateCompatibleDC(nullptr);
-    bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
-    if (dc_ != nullptr && bitmap_ != nullptr) old_ = SelectObject(dc_, bitmap_);
+    dc_.reset(CreateCompatibleDC(nullptr));
+    void* bits = nullptr;
+    bitmap_.reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    bits_ = static_cast<Pixel*>(bits);
+    if (dc_ && bitmap_) selection_.emplace(dc_.get(), bitmap_.get());
   }
-  ~BackBuffer() {
-    if (old_ != nullptr) SelectObject(dc_, old_);
-    if (bitmap_ != nullptr) DeleteObject(bitmap_);
-    if (dc_ != nullptr) DeleteDC(dc_);
-  }
-  BackBuffer(const BackBuffer&) = delete;
-  BackBuffer& operator=(const BackBuffer&) = delete;
 
-  bool Valid() const { return old_ != nullptr && bits_ != nullptr; }
-  HDC Dc() const { return dc_; }
-  void CopyFrom(const Canvas& canvas) {
-    // GDI may still be drawing into the bits.
-    GdiFlush();
-    std::memcpy(bits_, canvas.Pixels().data(), canvas.Pixels().size() * sizeof(Pixel));
+  bool Valid() const { return selection_.has_value() && bits_ != nullptr; }
+  const Rect& Place() const { return place_; }
+  HDC Dc() const { return dc_.get(); }
+  HFONT CaptionFont() const { return captionFont_.get(); }
+  HFONT AnswerFont() const { return answerFont_.get(); }
+  HFONT CounterFont() const { return counterFont_.get(); }
+
+  // Band `band` of this output's rows; GDI must be done with the bits (GdiFlush).
+  void Scale(const Canvas& frame, int band, int bands) {
+    scaler_.ScaleRows(frame.Pixels().data(), bits_, BandTop(place_.height, bands, band),
+                      BandTop(place_.height, bands, band + 1), band);
   }
-  int Width() const { return width_; }
-  int Height() const { return height_; }
+
+  void Show(HDC window) const {
+    BitBlt(window, place_.left, place_.top, place_.width, place_.height, dc_.get(), 0, 0, SRCCOPY);
+  }
 
  private:
-  int width_;
-  int height_;
-  HDC dc_ = nullptr;
-  HBITMAP bitmap_ = nullptr;
-  HGDIOBJ old_ = nullptr;
-  void* bits_ = nullptr;
+  Rect place_;  // in window coordinates
+  Scaler scaler_;
+  halvorine::win::UniqueFont captionFont_;
+  halvorine::win::UniqueFont answerFont_;
+  halvorine::win::UniqueFont counterFont_;
+  halvorine::win::UniqueMemoryDc dc_;
+  halvorine::win::UniqueBitmap bitmap_;
+  // Declared last: the bitmap is put out of the DC before either is deleted.
+  std::optional<halvorine::win::SelectedObject> selection_;
+  Pixel* bits_ = nullptr;
 };
 
 class Engine {
  public:
-  Engine(const EngineOptions& options, std::uint32_t salt)
+  Engine(const EngineOptions& options, const ScreenLayout& layout, std::uint32_t salt)
       : options_(options),
         salt_(salt),
-        scene_({options.width, options.height, options.antialias, options.blur, salt}),
-        buffer_(options.width, options.height),
-        captionFont_(MakeFont(CaptionTextHeight(options.height), FW_SEMIBOLD, options.antialias)),
-        answerFont_(MakeFont(AnswerTextHeight(options.height), FW_BOLD, options.antialias)),
-        counterFont_(MakeFont(CounterTextHeight(options.height), FW_BOLD, options.antialias)),
-        chimes_(options.sounds ? options.volume : 0) {}
-  ~Engine() {
-    for (HFONT font : {captionFont_, answerFont_, counterFont_}) {
-      if (font != nullptr) DeleteObject(font);
+        scene_({layout.frameWidth, layout.frameHeight, options.antialias, options.blur, salt},
+               Scene::Paint::InBands),
+        pool_(BandsForThisMachine()),
+        chimes_(options.sounds ? options.volume : 0) {
+    // The still parts take longer than a frame: on every core, so the first frame comes sooner.
+    const int height = scene_.Height();
+    auto paint = [&](int band, int bands) {
+      scene_.PaintStillRows(BandTop(height, bands, band), BandTop(height, bands, band + 1));
+    };
+    pool_.Run(paint);
+    for (const Rect& place : layout.scenes) {
+      outputs_.push_back(std::make_unique<Output>(place, layout.frameWidth, layout.frameHeight,
+                                                  pool_.Bands(), options.antialias));
     }
   }
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  bool Ready() const { return buffer_.Valid(); }
+  bool Ready() const {
+    if (outputs_.empty()) return false;
+    for (const auto& output : outputs_) {
+      if (!output->Valid()) return false;
+    }
+    return true;
+  }
   void SetWindow(HWND window) { window_ = window; }
   HWND Window() const { return window_; }
   std::uint64_t Frames() const { return frames_; }
 
   void Frame(double seconds) {
-    buffer_.CopyFrom(scene_.Render(seconds));
-    DrawTexts(seconds);
+    // GDI may still be drawing into the bits.
+    GdiFlush();
+    const int height = scene_.Height();
+    auto render = [&](int band, int bands) {
+      scene_.RenderRows(seconds, BandTop(height, bands, band), BandTop(height, bands, band + 1));
+    };
+    pool_.Run(render);
+    for (const auto& output : outputs_) {
+      auto scale = [&](int band, int bands) { output->Scale(scene_.Frame(), band, bands); };
+      pool_.Run(scale);
+      DrawTexts(*output, seconds);
+    }
     PlaySounds(seconds);
     meter_.Frame(seconds);
     ++frames_;
     if (window_ == nullptr) return;
-    HDC dc = GetDC(window_);
-    Present(dc);
-    ReleaseDC(window_, dc);
+    const halvorine::win::WindowDc dc(window_);
+    for (const auto& output : outputs_) output->Show(dc.get());
   }
 
+  // Everything: black wherever no frame is shown, then the frames.
   void Present(HDC dc) {
     RECT client;
     GetClientRect(window_, &client);
-    const Rect fit = FitInside(buffer_.Width(), buffer_.Height(), client.right, client.bottom);
-    // Dark bars where the screen's shape differs from the frame's.
-    PatBlt(dc, 0, 0, client.right, fit.top, BLACKNESS);
-    PatBlt(dc, 0, fit.top + fit.height, client.right, client.bottom - fit.top - fit.height,
-           BLACKNESS);
-    PatBlt(dc, 0, fit.top, fit.left, fit.height, BLACKNESS);
-    PatBlt(dc, fit.left + fit.width, fit.top, client.right - fit.left - fit.width, fit.height,
-           BLACKNESS);
-    if (fit.width == buffer_.Width() && fit.height == buffer_.Height()) {
-      BitBlt(dc, fit.left, fit.top, fit.width, fit.height, buffer_.Dc(), 0, 0, SRCCOPY);
-      return;
+    const int saved = SaveDC(dc);
+    for (const auto& output : outputs_) {
+      const Rect& place = output->Place();
+      ExcludeClipRect(dc, place.left, place.top, place.left + place.width,
+                      place.top + place.height);
     }
-    // Halftone filters when scaling, which keeps antialiased edges smooth on the screen too.
-    SetStretchBltMode(dc, COLORONCOLOR);
-    SetBrushOrgEx(dc, 0, 0, nullptr);
-    StretchBlt(dc, fit.left, fit.top, fit.width, fit.height, buffer_.Dc(), 0, 0, buffer_.Width(),
-               buffer_.Height(), SRCCOPY);
+    PatBlt(dc, 0, 0, client.right, client.bottom, BLACKNESS);
+    RestoreDC(dc, saved);
+    for (const auto& output : outputs_) output->Show(dc);
   }
 
   void OnMouseMove(int x, int y) {
@@ -202,50 +243,49 @@ class Engine {
   }
 
  private:
-  void DrawTexts(double seconds) {
-    HDC dc = buffer_.Dc();
+  void DrawTexts(const Output& output, double seconds) {
+    HDC dc = output.Dc();
     SetBkMode(dc, TRANSPARENT);
-    const int w = buffer_.Width();
-    const int h = buffer_.Height();
+    const int w = output.Place().width;
+    const int h = output.Place().height;
     const int shadow = std::max(1, h / 400);
     const int margin = std::max(2, h / 60);
     if (options_.showFps) {
       wchar_t text[32];
-      std::swprintf(text, 32, L"%.0f fps", meter_.Rate());
+      const int length = std::swprintf(text, 32, L"%.0f fps", meter_.Rate());
       RECT box{margin, margin, w - margin, h - margin};
-      DrawShadowed(dc, counterFont_, text, box, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX,
-                   RGB(255, 220, 120), shadow);
+      DrawShadowed(dc, output.CounterFont(), {text, static_cast<std::size_t>(std::max(length, 0))},
+                   box, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX, RGB(255, 220, 120), shadow);
     }
     if (!options_.comments) return;
     const Caption caption = CaptionAt(seconds);
     if (caption.opacity > 0) {
-      const std::wstring text(caption.text);
       RECT box{margin * 3, h * 4 / 5, w - margin * 3, h - margin};
-      DrawShadowed(dc, captionFont_, text.c_str(), box, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX,
-                   Faded(225, 232, 255, caption.opacity), shadow);
+      DrawShadowed(dc, output.CaptionFont(), caption.text, box,
+                   DT_CENTER | DT_WORDBREAK | DT_NOPREFIX, Faded(225, 232, 255, caption.opacity),
+                   shadow);
     }
     const Answer answer = AnswerAt(seconds, salt_);
     if (answer != Answer::None) {
-      const std::wstring text(AnswerText(answer));
       const float opacity = AnswerOpacity(seconds);
       const COLORREF color =
           answer == Answer::Yes ? Faded(110, 255, 150, opacity) : Faded(255, 120, 90, opacity);
       RECT box{0, h / 20, w, h / 20 + AnswerTextHeight(h) * 3 / 2};
-      DrawShadowed(dc, answerFont_, text.c_str(), box,
+      DrawShadowed(dc, output.AnswerFont(), AnswerText(answer), box,
                    DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX, color, shadow * 2);
     }
   }
 
-  static void DrawShadowed(HDC dc, HFONT font, const wchar_t* text, RECT box, UINT format,
+  static void DrawShadowed(HDC dc, HFONT font, std::wstring_view text, RECT box, UINT format,
                            COLORREF color, int offset) {
-    const HGDIOBJ old = SelectObject(dc, font);
+    const halvorine::win::SelectedObject selected(dc, font);
+    const int length = static_cast<int>(text.size());
     RECT shadowBox = box;
     OffsetRect(&shadowBox, offset, offset);
     SetTextColor(dc, RGB(0, 0, 0));
-    DrawTextW(dc, text, -1, &shadowBox, format);
+    DrawTextW(dc, text.data(), length, &shadowBox, format);
     SetTextColor(dc, color);
-    DrawTextW(dc, text, -1, &box, format);
-    SelectObject(dc, old);
+    DrawTextW(dc, text.data(), length, &box, format);
   }
 
   void PlaySounds(double seconds) {
@@ -265,10 +305,8 @@ class Engine {
   EngineOptions options_;
   std::uint32_t salt_;
   Scene scene_;
-  BackBuffer buffer_;
-  HFONT captionFont_;
-  HFONT answerFont_;
-  HFONT counterFont_;
+  BandPool pool_;
+  std::vector<std::unique_ptr<Output>> outputs_;
   ChimePlayer chimes_;
   RateMeter meter_{0};
   HWND window_ = nullptr;
@@ -309,10 +347,8 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(window, &paint);
-      engine->Present(dc);
-      EndPaint(window, &paint);
+      const halvorine::win::PaintDc paint(window);
+      engine->Present(paint.get());
       return 0;
     }
     case WM_CLOSE:
@@ -330,10 +366,29 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }
 
 int DisplayRefreshRate() {
-  HDC screen = GetDC(nullptr);
-  const int rate = GetDeviceCaps(screen, VREFRESH);
-  ReleaseDC(nullptr, screen);
-  return rate;
+  const halvorine::win::WindowDc screen(nullptr);
+  return GetDeviceCaps(screen.get(), VREFRESH);
+}
+
+BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, RECT*, LPARAM list) {
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  if (GetMonitorInfoW(monitor, &info)) {
+    const RECT& r = info.rcMonitor;
+    reinterpret_cast<std::vector<Rect>*>(list)->push_back(
+        {r.left, r.top, r.right - r.left, r.bottom - r.top});
+  }
+  return TRUE;
+}
+
+// Every monitor's rectangle in screen coordinates; the primary screen if none is reported.
+std::vector<Rect> Monitors() {
+  std::vector<Rect> monitors;
+  EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&monitors));
+  if (monitors.empty()) {
+    monitors.push_back({0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
+  }
+  return monitors;
 }
 
 // Draws frames on the pacer's schedule and sleeps in between, waking early for input.
@@ -343,6 +398,7 @@ int RunMessageLoop(Engine& engine, bool lowCpu) {
   FramePacer pacer(TargetFrameRate(lowCpu, DisplayRefreshRate()), start);
   double firstFrame = -1;
   double lastFrame = -1;
+  double sinceStart = -1;
   int exitCode = 0;
   for (;;) {
     MSG msg;
@@ -363,23 +419,27 @@ int RunMessageLoop(Engine& engine, bool lowCpu) {
       pacer.FrameDone(now);
       // The first frame also loads fonts and sets up the display: count from its end.
       lastFrame = clock.Now();
-      if (firstFrame < 0) firstFrame = lastFrame;
+      if (firstFrame < 0) {
+        firstFrame = lastFrame;
+        sinceStart = SecondsSinceProcessStart();
+      }
     }
     const unsigned wait = pacer.MillisecondsUntilDue(clock.Now());
     if (wait > 0) MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
   }
   // Up to the last frame: closing a window can take long on some systems, and is no frame.
-  WriteStats(engine.Frames() > 0 ? engine.Frames() - 1 : 0, lastFrame - firstFrame);
+  WriteStats(engine.Frames() > 0 ? engine.Frames() - 1 : 0, lastFrame - firstFrame, sinceStart);
   return exitCode;
 }
 
 int Run(HINSTANCE instance, const EngineOptions& options) {
   LARGE_INTEGER now;
   QueryPerformanceCounter(&now);
-  Engine engine(options, static_cast<std::uint32_t>(now.QuadPart));
+  const ScreenLayout layout = LayOutScreens(Monitors(), options.width, options.height);
+  Engine engine(options, layout, static_cast<std::uint32_t>(now.QuadPart));
   if (!engine.Ready()) {
-    Report(L"cannot create a back buffer of " + std::to_wstring(options.width) + L"x" +
-           std::to_wstring(options.height));
+    Report(L"cannot create the back buffers for a " + std::to_wstring(layout.frameWidth) + L"x" +
+           std::to_wstring(layout.frameHeight) + L" frame");
     return kExitStartFailed;
   }
 
@@ -393,10 +453,10 @@ int Run(HINSTANCE instance, const EngineOptions& options) {
     Report(L"cannot register the window class");
     return kExitStartFailed;
   }
-  // The whole primary monitor, at its own resolution: the frame is scaled, the mode kept.
-  HWND window = CreateWindowExW(WS_EX_TOPMOST, kEngineWindowClass, L"Ulvo", WS_POPUP, 0, 0,
-                                GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
-                                nullptr, nullptr, instance, &engine);
+  // Every monitor, at its own resolution: the frame is scaled onto each, its shape kept.
+  HWND window = CreateWindowExW(WS_EX_TOPMOST, kEngineWindowClass, L"Ulvo", WS_POPUP,
+                                layout.window.left, layout.window.top, layout.window.width,
+                                layout.window.height, nullptr, nullptr, instance, &engine);
   if (window == nullptr) {
     Report(L"cannot create the window");
     return kExitStartFailed;

@@ -1,6 +1,8 @@
 // Coverage-based drawing: whole pixels without antialiasing, partial ones with it, clipping.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <numbers>
 #include <set>
 
@@ -114,6 +116,19 @@ TEST(Layer, LaysItsPaintOverTheCanvasOnlyWhereItHasSome) {
   EXPECT_EQ(canvas.At(0, 0), Pack({0, 0, 200}));
   EXPECT_EQ(canvas.At(2, 3), Pack({0, 0, 200}));
   EXPECT_EQ(canvas.At(5, 1), Pack({0, 0, 200}));
+}
+
+TEST(Exp, MatchesTheLibraryOverTheRangeTheGlowsUse) {
+  for (float x = -86.99f; x <= 10.0f; x += 0.0137f) {
+    SCOPED_TRACE(x);
+    const float expected = std::exp(x);
+    EXPECT_NEAR(Exp(x), expected, expected * 1e-5f);
+  }
+  // Below the normal floats, and for NaN, no light at all.
+  EXPECT_EQ(Exp(-88.0f), 0.0f);
+  EXPECT_EQ(Exp(-1e30f), 0.0f);
+  EXPECT_EQ(Exp(std::numeric_limits<float>::quiet_NaN()), 0.0f);
+  EXPECT_EQ(Exp(0.0f), 1.0f);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "engine/scene.h"
@@ -152,6 +153,37 @@ TEST(Scene, TrailsOnlyAddLightBehindMovingThings) {
   // The capsule leaves a visible tail; little else moves fast enough to.
   EXPECT_GT(brighter, 20);
   EXPECT_GT(alongPath * 2, brighter);
+}
+
+TEST(Scene, BandsPaintedAtTheSameTimeGiveTheSingleThreadedPicture) {
+  // Odd sizes so bands split rows unevenly; frames where the capsule is in front, behind, away
+  // and flashing, so every part of the scene crosses some band edge.
+  const double times[] = {0.4, 1.9, 4.2, 6.0, 12.9, 13.3, 15.2, 15.6};
+  for (int flags = 0; flags < 4; ++flags) {
+    for (int bands : {2, 3, 5}) {
+      SCOPED_TRACE(testing::Message() << "flags " << flags << ", " << bands << " bands");
+      const SceneOptions options{317, 239, (flags & 1) != 0, (flags & 2) != 0, 21};
+      Scene single(options);
+      Scene banded(options, Scene::Paint::InBands);
+      // Each band on its own thread, all at the same time.
+      auto inBands = [&](auto&& draw) {
+        std::vector<std::thread> threads;
+        for (int band = 0; band < bands; ++band) {
+          threads.emplace_back([&, band] {
+            draw(BandTop(options.height, bands, band), BandTop(options.height, bands, band + 1));
+          });
+        }
+        for (std::thread& thread : threads) thread.join();
+      };
+      inBands([&](int top, int bottom) { banded.PaintStillRows(top, bottom); });
+      for (double t : times) {
+        SCOPED_TRACE(t);
+        const std::vector<Pixel> expected = single.Render(t).Pixels();
+        inBands([&](int top, int bottom) { banded.RenderRows(t, top, bottom); });
+        ASSERT_EQ(banded.Frame().Pixels(), expected);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@ target_sources(core_tests PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/core/engine_frame_layout_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/core/engine_pacing_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/core/engine_raster_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/core/engine_scaler_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/core/engine_scene_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/core/engine_story_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/core/engine_tone_test.cpp

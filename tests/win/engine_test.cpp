@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/win_handles.h"
 #include "engine/engine_window.h"
 #include "tests/win/test_support_win.h"
 
@@ -63,32 +64,27 @@ class WindowCreationWatch {
 };
 
 struct Started {
-  HANDLE process = nullptr;
-  HANDLE thread = nullptr;
-  DWORD id = 0;
-  HANDLE errorRead = nullptr;
+  halvorine::win::ProcessHandles handles;
+  halvorine::win::UniqueHandle errorRead;
 };
 
 // Starts the engine suspended with exactly `commandLine`, its standard error into a pipe.
 Started StartSuspended(const std::wstring& commandLine) {
   Started started;
   SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-  HANDLE errorWrite = nullptr;
-  if (!CreatePipe(&started.errorRead, &errorWrite, &inherit, 1 << 16)) return started;
-  SetHandleInformation(started.errorRead, HANDLE_FLAG_INHERIT, 0);
+  halvorine::win::UniqueHandle errorWrite;
+  if (!CreatePipe(started.errorRead.put(), errorWrite.put(), &inherit, 1 << 16)) return started;
+  SetHandleInformation(started.errorRead.get(), HANDLE_FLAG_INHERIT, 0);
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdError = errorWrite;
+  startup.hStdError = errorWrite.get();
   std::wstring mutableLine = commandLine;
   PROCESS_INFORMATION info{};
   if (CreateProcessW(EnginePath().c_str(), mutableLine.data(), nullptr, nullptr, TRUE,
                      CREATE_SUSPENDED, nullptr, nullptr, &startup, &info)) {
-    started.process = info.hProcess;
-    started.thread = info.hThread;
-    started.id = info.dwProcessId;
+    started.handles = halvorine::win::ProcessHandles::Adopt(info);
   }
-  CloseHandle(errorWrite);
   return started;
 }
 
@@ -110,7 +106,36 @@ bool HasEngineWindow(const std::vector<HWND>& windows) {
   return false;
 }
 
-RECT ScreenRect() { return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+// Every monitor together.
+RECT VirtualScreenRect() {
+  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
+  const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  return {left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+          top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
+// The statistics file the engine writes as it exits when asked to (kStatsFileVariable).
+struct Stats {
+  unsigned long long frames = 0;
+  double seconds = -1;
+  double first = -1;
+};
+
+std::optional<Stats> ReadStats(const std::wstring& path) {
+  const halvorine::win::UniqueFile file(
+      CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!file) return std::nullopt;
+  char text[128] = {};
+  DWORD read = 0;
+  ReadFile(file.get(), text, sizeof(text) - 1, &read, nullptr);
+  DeleteFileW(path.c_str());
+  Stats stats;
+  if (std::sscanf(text, "frames %llu seconds %lf first %lf", &stats.frames, &stats.seconds,
+                  &stats.first) != 3) {
+    return std::nullopt;
+  }
+  return stats;
+}
 
 // A running engine and its window, ended by the destructor of Process if a test fails.
 struct Running {
@@ -128,15 +153,16 @@ Running StartEngine(const std::wstring& tail) {
   return running;
 }
 
-TEST(Engine, GoodCommandLinesShowAFullScreenTopmostWindowUntilAKey) {
+TEST(Engine, GoodCommandLinesShowATopmostWindowOverEveryMonitorUntilAKey) {
   const std::wstring tails[] = {
       L"800x600-10110010",   // the defaults, sounds on at full volume
       L"640x480-0000000",    // nothing on
       L"1600x1200-1111115",  // everything on
       L"1x1-0101100",        // the smallest frame
       L"1280x1024-0010011",  // the screen's own size, sounds at volume 1
+      L"16384x1-1111110",    // larger than the screen, and very wide
   };
-  const RECT screen = ScreenRect();
+  const RECT screen = VirtualScreenRect();
   for (const std::wstring& tail : tails) {
     SCOPED_TRACE(Narrow(tail));
     Running engine = StartEngine(tail);
@@ -230,57 +256,54 @@ TEST(Engine, MalformedCommandLinesExitNonZeroWithoutEverMakingAWindow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(Narrow(c.line));
     Started engine = StartSuspended(c.line);
-    ASSERT_NE(engine.process, nullptr);
+    ASSERT_TRUE(engine.handles.process);
+    const HANDLE process = engine.handles.process.get();
     std::optional<DWORD> exitCode;
     {
-      WindowCreationWatch watch(engine.id);
+      WindowCreationWatch watch(engine.handles.id);
       ASSERT_TRUE(watch.Active());
-      ResumeThread(engine.thread);
-      if (WindowCreationWatch::PumpUntil(engine.process, kDeadlineMs)) {
+      ResumeThread(engine.handles.thread.get());
+      if (WindowCreationWatch::PumpUntil(process, kDeadlineMs)) {
         DWORD code = 0;
-        GetExitCodeProcess(engine.process, &code);
+        GetExitCodeProcess(process, &code);
         exitCode = code;
       } else {
-        TerminateProcess(engine.process, 1);
+        TerminateProcess(process, 1);
       }
       EXPECT_TRUE(WindowCreationWatch::Created().empty())
           << WindowCreationWatch::Created().size() << " window(s) created";
     }
     EXPECT_EQ(exitCode, std::optional<DWORD>(kExitBadCommandLine));
-    const std::string message = ReadAll(engine.errorRead);
+    const std::string message = ReadAll(engine.errorRead.get());
     EXPECT_NE(message.find("bad command line"), std::string::npos) << message;
     EXPECT_NE(message.find(c.reason), std::string::npos) << message;
-    CloseHandle(engine.errorRead);
-    CloseHandle(engine.thread);
-    CloseHandle(engine.process);
   }
 }
 
 // The watch above can see windows: a good command line's window is seen being created.
 TEST(Engine, WindowCreationWatchSeesTheEngineWindow) {
   Started engine = StartSuspended(L"\"" + EnginePath() + L"\" /s320x240-0000000");
-  ASSERT_NE(engine.process, nullptr);
+  ASSERT_TRUE(engine.handles.process);
+  const HANDLE process = engine.handles.process.get();
   {
-    WindowCreationWatch watch(engine.id);
+    WindowCreationWatch watch(engine.handles.id);
     ASSERT_TRUE(watch.Active());
-    ResumeThread(engine.thread);
-    const HWND window = halvorine::test::WaitForWindow(engine.id, kEngineWindowClass, kDeadlineMs);
+    ResumeThread(engine.handles.thread.get());
+    const HWND window =
+        halvorine::test::WaitForWindow(engine.handles.id, kEngineWindowClass, kDeadlineMs);
     ASSERT_NE(window, nullptr);
     // Let the events queued so far arrive.
     const ULONGLONG deadline = GetTickCount64() + kDeadlineMs;
     while (!HasEngineWindow(WindowCreationWatch::Created()) && GetTickCount64() < deadline) {
-      WindowCreationWatch::PumpUntil(engine.process, 50);
+      WindowCreationWatch::PumpUntil(process, 50);
     }
     EXPECT_TRUE(HasEngineWindow(WindowCreationWatch::Created()));
     PostMessageW(window, WM_CLOSE, 0, 0);
   }
-  EXPECT_EQ(WaitForSingleObject(engine.process, kDeadlineMs), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(process, kDeadlineMs), WAIT_OBJECT_0);
   DWORD code = 1;
-  GetExitCodeProcess(engine.process, &code);
+  GetExitCodeProcess(process, &code);
   EXPECT_EQ(code, 0u);
-  CloseHandle(engine.errorRead);
-  CloseHandle(engine.thread);
-  CloseHandle(engine.process);
 }
 
 TEST(Engine, WritesFrameStatisticsWhenAsked) {
@@ -293,17 +316,38 @@ TEST(Engine, WritesFrameStatisticsWhenAsked) {
   PostMessageW(engine.window, WM_CLOSE, 0, 0);
   ASSERT_EQ(engine.process.WaitExit(kDeadlineMs), std::optional<DWORD>(0));
 
-  HANDLE file = CreateFileW(stats.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  char text[128] = {};
-  DWORD read = 0;
-  ReadFile(file, text, sizeof(text) - 1, &read, nullptr);
-  CloseHandle(file);
+  const std::optional<Stats> read = ReadStats(stats);
+  ASSERT_TRUE(read.has_value());
+  EXPECT_GE(read->seconds, 0.0);
+}
+
+// A mode far larger than the screen is drawn at the screen's size: the first frame shows up
+// while the test waits, and a key ends the show as for any other mode.
+TEST(Engine, HugeModeDrawsAFirstFrameAndEndsOnAKey) {
+  const std::wstring stats = halvorine::test::TempFilePath(L"engine-huge-stats");
   DeleteFileW(stats.c_str());
-  unsigned long long frames = 0;
-  double seconds = -1;
-  ASSERT_EQ(std::sscanf(text, "frames %llu seconds %lf", &frames, &seconds), 2) << text;
-  EXPECT_GE(seconds, 0.0);
+  SetEnvironmentVariableW(kStatsFileVariable, stats.c_str());
+  Running engine = StartEngine(L"16384x16384-0000110");
+  SetEnvironmentVariableW(kStatsFileVariable, nullptr);
+  ASSERT_NE(engine.window, nullptr);
+  RECT rect{};
+  GetWindowRect(engine.window, &rect);
+  // The machine at the centre of the scene is never black once a frame is on the screen; the
+  // back buffers start black.
+  const POINT centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  const halvorine::win::WindowDc screen(nullptr);
+  COLORREF seen = 0;
+  for (const ULONGLONG deadline = GetTickCount64() + kDeadlineMs;
+       seen == 0 && GetTickCount64() < deadline; Sleep(20)) {
+    seen = GetPixel(screen.get(), centre.x, centre.y);
+    if (seen == CLR_INVALID) seen = 0;
+  }
+  EXPECT_NE(seen, 0u) << "nothing drawn at the centre of the screen";
+  ASSERT_TRUE(halvorine::test::SendKeyPress(engine.window, VK_SPACE));
+  EXPECT_EQ(engine.process.WaitExit(kDeadlineMs), std::optional<DWORD>(0));
+  const std::optional<Stats> read = ReadStats(stats);
+  ASSERT_TRUE(read.has_value());
+  EXPECT_GE(read->first, 0.0) << "no first frame";
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Starts or stops the test session: a virtual display, a Wine prefix and one persistent wineserver.
-# Usage: wine-session.sh start|stop DIR [DPI]   (writes DIR/session.env for run-in-wine.sh)
-# DPI is the screen's dots per inch in this session, 96 unless given.
+# Usage: wine-session.sh start|stop DIR [DPI] [SCREEN]   (writes DIR/session.env for run-in-wine.sh)
+# DPI is the screen's dots per inch in this session, 96 unless given; SCREEN its size, 1280x1024
+# unless given.
 set -eu
 action=$1
 dir=$2
 dpi=${3:-96}
+screen=${4:-1280x1024}
 mkdir -p "$dir"
 env_file=$dir/session.env
 wine_dir=/usr/lib/wine
@@ -24,7 +26,7 @@ start_display() {
   # Xvfb picks a free display itself and reports its number, so parallel sessions never collide.
   local number_file=$dir/display
   rm -f "$number_file"
-  setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" \
+  setsid Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$number_file" \
     >"$dir/xvfb.log" 2>&1 </dev/null &
   XVFB_PID=$!
   for _ in $(seq 1 100); do

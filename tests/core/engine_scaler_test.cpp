@@ -1,0 +1,103 @@
+// Filtered scaling: known results on tiny images, flat colours kept exactly, bands independent.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/scaler.h"
+
+namespace ulvo {
+namespace {
+
+constexpr Pixel kGreen = 0x00FF00;
+constexpr Pixel kRed = 0xFF0000;
+
+std::vector<Pixel> Scale(const std::vector<Pixel>& source, int sw, int sh, int dw, int dh) {
+  Scaler scaler(sw, sh, dw, dh);
+  std::vector<Pixel> dest(static_cast<std::size_t>(dw) * dh, 0xDEADBEEF);
+  scaler.ScaleRows(source.data(), dest.data(), 0, dh, 0);
+  return dest;
+}
+
+std::vector<Pixel> Noise(int count, std::uint32_t seed) {
+  std::vector<Pixel> pixels(static_cast<std::size_t>(count));
+  for (Pixel& p : pixels) {
+    seed = seed * 1664525u + 1013904223u;
+    p = seed >> 8;
+  }
+  return pixels;
+}
+
+TEST(Scaler, FiltersSmallKnownImages) {
+  struct Case {
+    const char* name;
+    std::vector<Pixel> source;
+    int sw, sh, dw, dh;
+    std::vector<Pixel> expected;
+  };
+  const Case cases[] = {
+      // Destination centres fall at -1/4, 1/4, 3/4 and 5/4 source pixels: the ends repeat the
+      // edge pixels, the middle two mix 3:1 and 1:3, each channel on its own.
+      {"doubled across", {kGreen, kRed}, 2, 1, 4, 1, {kGreen, 0x40BF00, 0xBF4000, kRed}},
+      {"doubled down", {kGreen, kRed}, 1, 2, 1, 4, {kGreen, 0x40BF00, 0xBF4000, kRed}},
+      {"two by two to three by three",
+       {0x000000, 0xFF0000, 0x0000FF, 0xFFFFFF},
+       2,
+       2,
+       3,
+       3,
+       {0x000000, 0x800000, 0xFF0000, 0x000080, 0x804080, 0xFF8080, 0x0000FF, 0x8080FF, 0xFFFFFF}},
+      // Halving: a tent two source pixels wide, so edges soften instead of aliasing.
+      {"halved", {0, 0, 0xFFFFFF, 0xFFFFFF}, 4, 1, 2, 1, {0x202020, 0xDFDFDF}},
+      {"same size is a copy",
+       {0x123456, 0xABCDEF, 0x000001},
+       3,
+       1,
+       3,
+       1,
+       {0x123456, 0xABCDEF, 0x000001}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Pixel> result = Scale(c.source, c.sw, c.sh, c.dw, c.dh);
+    ASSERT_EQ(result.size(), c.expected.size());
+    for (std::size_t i = 0; i < result.size(); ++i) {
+      EXPECT_EQ(result[i], c.expected[i]) << "pixel " << i << std::hex << ": " << result[i];
+    }
+  }
+}
+
+TEST(Scaler, KeepsAFlatColourExactAtAnyRatio) {
+  struct Case {
+    int sw, sh, dw, dh;
+  };
+  const Case cases[] = {{800, 600, 1280, 960}, {640, 480, 1920, 1080}, {1600, 1200, 1280, 960},
+                        {7, 5, 3, 2},          {1, 1, 33, 17},         {300, 2, 1, 1}};
+  const Pixel colour = 0x7F3A01;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " to " << c.dw << "x" << c.dh);
+    const std::vector<Pixel> source(static_cast<std::size_t>(c.sw) * c.sh, colour);
+    const std::vector<Pixel> result = Scale(source, c.sw, c.sh, c.dw, c.dh);
+    EXPECT_EQ(std::count(result.begin(), result.end(), colour),
+              static_cast<std::ptrdiff_t>(result.size()));
+  }
+}
+
+TEST(Scaler, BandsInAnyOrderGiveTheWholeImage) {
+  const int sw = 97, sh = 61, dw = 250, dh = 143;
+  const std::vector<Pixel> source = Noise(sw * sh, 7);
+  const std::vector<Pixel> whole = Scale(source, sw, sh, dw, dh);
+  for (int bands : {2, 3, 8}) {
+    SCOPED_TRACE(bands);
+    Scaler scaler(sw, sh, dw, dh, bands);
+    std::vector<Pixel> banded(whole.size(), 0);
+    for (int band = bands - 1; band >= 0; --band) {
+      scaler.ScaleRows(source.data(), banded.data(), BandTop(dh, bands, band),
+                       BandTop(dh, bands, band + 1), band);
+    }
+    EXPECT_EQ(banded, whole);
+  }
+}
+
+}  // namespace
+}  // namespace ulvo
