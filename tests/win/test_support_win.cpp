@@ -2,20 +2,44 @@
 #include "tests/win/test_support_win.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
 #include "settings/registry_store_win.h"
 
 namespace halvorine::test {
 
-std::wstring WindowsPath(const char* unixPath) {
+namespace {
+std::wstring DriveZPath(std::wstring_view unixPath) {
   std::wstring path = L"Z:";
-  for (const char* c = unixPath; *c != '\0'; ++c)
-    path.push_back(*c == '/' ? L'\\' : static_cast<wchar_t>(*c));
+  for (wchar_t c : unixPath) path.push_back(c == L'/' ? L'\\' : c);
   return path;
 }
 
-std::wstring ModulePath() { return WindowsPath(HALVORINE_SCR_PATH); }
-std::wstring FakeEngineDir() { return WindowsPath(HALVORINE_FAKE_ENGINE_DIR); }
+// A path named by the environment: a Unix path of the build, or already a Windows one.
+std::wstring PathFromEnvironment(const wchar_t* name) {
+  wchar_t value[MAX_PATH * 2] = L"";
+  const DWORD length = GetEnvironmentVariableW(name, value, MAX_PATH * 2);
+  if (length == 0 || length >= MAX_PATH * 2) {
+    std::fwprintf(stderr,
+                  L"%ls is missing or too long: run the test through CTest, which names the build "
+                  L"under test\n",
+                  name);
+    std::exit(2);
+  }
+  return value[0] == L'/' ? DriveZPath(value) : std::wstring(value);
+}
+}  // namespace
+
+std::wstring WindowsPath(const char* unixPath) {
+  const std::string_view path(unixPath);
+  return DriveZPath(std::wstring(path.begin(), path.end()));
+}
+
+std::wstring ModulePath() { return PathFromEnvironment(L"HALVORINE_TEST_MODULE"); }
+std::wstring FakeEngineDir() { return PathFromEnvironment(L"HALVORINE_TEST_FAKE_ENGINE_DIR"); }
+std::wstring EngineDir() { return PathFromEnvironment(L"HALVORINE_TEST_ENGINE_DIR"); }
 std::wstring TestOutputDir() { return WindowsPath(HALVORINE_TEST_OUTPUT_DIR); }
 
 namespace {

@@ -11,8 +11,14 @@ namespace halvorine::test {
 
 // A Unix path of the build as Wine sees it, on drive Z:.
 std::wstring WindowsPath(const char* unixPath);
+// The programs a test drives from outside, of the build under test (64-bit or 32-bit), named at
+// run time by the test's environment: HALVORINE_TEST_MODULE (the module),
+// HALVORINE_TEST_FAKE_ENGINE_DIR (the folder of the fixture engine), HALVORINE_TEST_ENGINE_DIR (the
+// folder of the reference engine). A test program started without the one it needs stops with a
+// message.
 std::wstring ModulePath();
 std::wstring FakeEngineDir();
+std::wstring EngineDir();
 std::wstring TestOutputDir();
 
 // The settings key, removed and written directly, in the view the module uses.
