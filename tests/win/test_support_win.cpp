@@ -129,8 +129,26 @@ Process::~Process() {
   handle_ = nullptr;
 }
 
+DWORD Allowance(DWORD timeoutMs) {
+  static const DWORD scale = [] {
+    wchar_t value[16] = L"";
+    const DWORD length = GetEnvironmentVariableW(L"HALVORINE_TEST_TIME_SCALE", value, 16);
+    const long parsed = length > 0 && length < 16 ? std::wcstol(value, nullptr, 10) : 1;
+    const DWORD factor = parsed > 1 ? static_cast<DWORD>(parsed) : 1;
+    if (factor > 1) {
+      std::printf(
+          "waits for other programs are allowed %lu times as long: their build runs under "
+          "user-mode emulation here\n",
+          static_cast<unsigned long>(factor));
+    }
+    return factor;
+  }();
+  if (timeoutMs == INFINITE || timeoutMs > INFINITE / scale - 1) return timeoutMs;
+  return timeoutMs * scale;
+}
+
 std::optional<DWORD> Process::WaitExit(DWORD timeoutMs) const {
-  if (handle_ == nullptr || WaitForSingleObject(handle_, timeoutMs) != WAIT_OBJECT_0)
+  if (handle_ == nullptr || WaitForSingleObject(handle_, Allowance(timeoutMs)) != WAIT_OBJECT_0)
     return std::nullopt;
   DWORD code = 0;
   GetExitCodeProcess(handle_, &code);
@@ -178,7 +196,7 @@ std::vector<HWND> WindowsOfProcess(DWORD processId, bool visibleOnly) {
 }
 
 HWND WaitForWindow(DWORD processId, const std::wstring& className, DWORD timeoutMs) {
-  const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+  const ULONGLONG deadline = GetTickCount64() + Allowance(timeoutMs);
   do {
     for (HWND window : WindowsOfProcess(processId, true)) {
       if (className.empty() || ClassName(window) == className) return window;
@@ -212,6 +230,17 @@ void PressMessageBoxOk(HWND box) { PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK
 
 bool SendKeyPress(HWND window, WORD key) {
   SetForegroundWindow(window);
+  // Another process takes the activation when its thread next reads its messages, which can be
+  // seconds later when it is busy (and under emulation); a key pressed before that reaches no
+  // window. So the key waits until the window is its thread's active window.
+  const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+  const ULONGLONG deadline = GetTickCount64() + 30000;
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof(info);
+  while (!(GetGUIThreadInfo(thread, &info) && info.hwndActive == window) &&
+         GetTickCount64() < deadline) {
+    Sleep(20);
+  }
   INPUT keys[2] = {};
   keys[0].type = keys[1].type = INPUT_KEYBOARD;
   keys[0].ki.wVk = keys[1].ki.wVk = key;

@@ -34,6 +34,12 @@ struct RawValue {
 };
 std::vector<std::pair<std::wstring, RawValue>> SettingsKeyValues();
 
+// The time to allow for a wait on another program: `timeoutMs`, multiplied by the whole number in
+// HALVORINE_TEST_TIME_SCALE when set (CTest sets it for the runs against the 32-bit build, which
+// runs under user-mode emulation here; the program then says so once). WaitExit and
+// WaitForWindow apply it.
+DWORD Allowance(DWORD timeoutMs);
+
 class Process {
  public:
   Process() = default;
