@@ -16,6 +16,7 @@ export DEBIAN_FRONTEND=noninteractive
 # Other apt runs on the same machine hold the lock for a while: wait for it instead of failing.
 apt_get=(apt-get -q -o DPkg::Lock::Timeout=900)
 
+# shellcheck source=/dev/null
 . /etc/os-release
 codename=${VERSION_CODENAME:?no release code name in /etc/os-release}
 backports=$codename-backports
