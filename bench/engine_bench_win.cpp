@@ -116,7 +116,8 @@ void RunCase(const Case& c, const std::wstring& enginePath, double measureSecond
   }
   const ProcessHandles engine = ProcessHandles::Adopt(info);
   HWND window = nullptr;
-  for (int i = 0; i < 300 && window == nullptr; ++i) {
+  // Up to a minute: under emulation a 32-bit engine takes long to lay out a large scene.
+  for (int i = 0; i < 1200 && window == nullptr; ++i) {
     if (WaitForSingleObject(engine.process.get(), 50) == WAIT_OBJECT_0) break;
     window = FindEngineWindow(engine.id);
   }

@@ -48,6 +48,14 @@ struct EngineControl {
   }
 };
 
+// A thread: lets the engine end after its lifetime. A named WINAPI function, as 32-bit Windows
+// calls threads with the stdcall convention that a lambda does not have.
+DWORD WINAPI ReleaseAfterLifetime(void* event) {
+  Sleep(kEngineLifetimeMs);
+  SetEvent(static_cast<HANDLE>(event));
+  return 0;
+}
+
 // The busy wait that run mode once used: query, let messages through twice, yield, repeat.
 double BusyPollingProcessorShare() {
   EngineControl engine;
@@ -57,14 +65,8 @@ double BusyPollingProcessorShare() {
       OpenProcess(PROCESS_QUERY_INFORMATION | SYNCHRONIZE, FALSE, child.id()));
   const double cpuBefore = ProcessorSeconds(GetCurrentProcessId());
   const double start = NowSeconds();
-  const halvorine::win::UniqueHandle releaser(CreateThread(
-      nullptr, 0,
-      [](void* event) -> DWORD {
-        Sleep(kEngineLifetimeMs);
-        SetEvent(static_cast<HANDLE>(event));
-        return 0;
-      },
-      engine.release.get(), 0, nullptr));
+  const halvorine::win::UniqueHandle releaser(
+      CreateThread(nullptr, 0, ReleaseAfterLifetime, engine.release.get(), 0, nullptr));
   DWORD code = STILL_ACTIVE;
   BOOL ok = TRUE;
   do {

@@ -1,15 +1,31 @@
 #!/usr/bin/env bash
-# Installs, builds and runs the benchmarks under Wine; prints their figures.
+# Installs, builds and runs the benchmarks under Wine; prints their figures, for the 64-bit build
+# and then for the 32-bit build, which runs here under user-mode emulation of 32-bit x86 (qemu).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" win64 >/dev/null
+"$root/scripts/build.sh" win64 win32 >/dev/null
 build=$root/build/win64
 session=$build/bench-wine
 # A screen as large as the largest mode the engine bench shows, so none is cut down to fit.
 "$root/tests/wine/wine-session.sh" start "$session" 96 1920x1200
 trap '"$root/tests/wine/wine-session.sh" stop "$session"' EXIT
-for bench in "$build/bench/run_mode_bench.exe" "$build/bench/engine_bench.exe" "$build/engine/engine_bench.exe"; do
-  [ -f "$bench" ] || continue
-  "$root/tests/wine/run-in-wine.sh" "$session" "$bench"
-done
+
+# The 64-bit benchmark programs measure either build: the run-mode benchmark reads the programs
+# under test from the environment as the tests do, the engine benchmark takes the engine's path.
+run_bench() {
+  local build_dir=$1
+  export HALVORINE_TEST_MODULE=$build_dir/halvorine.scr
+  export HALVORINE_TEST_FAKE_ENGINE_DIR=$build_dir/tests/fake_engine
+  export HALVORINE_TEST_ENGINE_DIR=$build_dir
+  "$root/tests/wine/run-in-wine.sh" "$session" "$build/bench/run_mode_bench.exe"
+  "$root/tests/wine/run-in-wine.sh" "$session" "$build/engine/engine_bench.exe" 4 \
+    "Z:$(echo "$build_dir/Ulvo.exe" | tr / '\\')"
+}
+
+echo "== 64-bit build"
+run_bench "$build"
+echo
+echo "== 32-bit build, measured under user-mode emulation (qemu-i386 running 32-bit Wine);"
+echo "   emulation adds processor time and delay of its own: expect these above a real 32-bit run"
+run_bench "$root/build/win32"

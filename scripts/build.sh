@@ -19,9 +19,11 @@ mkdir -p "$root/build"
 for target in "${targets[@]}"; do
   case "$target" in
     native) configure_and_build native ;;
-    win64) configure_and_build win64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-x86_64-w64-mingw32.cmake" ;;
-    # The 32-bit build cannot run here: it builds the shipped programs and their checks only.
-    win32) configure_and_build win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-w64-mingw32.cmake" -DHALVORINE_TESTS=OFF ;;
+    # Its tests that start the module drive the 32-bit build's module and engines as well.
+    win64) configure_and_build win64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-x86_64-w64-mingw32.cmake" \
+             -DHALVORINE_X86_BUILD="$root/build/win32" ;;
+    # Its in-process window and registry tests run as 32-bit programs under emulated 32-bit Wine.
+    win32) configure_and_build win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-w64-mingw32.cmake" ;;
     fuzz) configure_and_build fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
             -DHALVORINE_FUZZ=ON -DHALVORINE_TESTS=OFF -DHALVORINE_SANITIZE=OFF ;;
     *) echo "unknown build: $target" >&2; exit 2 ;;

@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the demo need; skips what is present.
 set -eu
+
+# 32-bit Wine under user-mode emulation, for the 32-bit build: its own script, run every time
+# because the emulator's registration does not survive a restart.
+bash "$(dirname "$0")/install-x86-emulation.sh"
+
 packages=(
   cmake make g++ clang libclang-rt-14-dev googletest
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686

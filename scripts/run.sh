@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the 64-bit module and runs it under Wine with the reference
-# engine installed beside it. Usage: run.sh [switch]   (default /c; /s runs the screensaver)
-# Without a display it runs on a virtual one and saves a screenshot to build/demo/screenshot.png.
+# Installs what is missing, builds the module and runs it under Wine with the reference engine
+# installed beside it. Usage: run.sh [--x86] [switch]   (default /c; /s runs the screensaver)
+# --x86 runs the 32-bit build (under user-mode emulation here) instead of the 64-bit one.
+# Without a display it runs on a virtual one and saves a screenshot to build/demo/screenshot.png
+# (after 8 seconds, 20 for the 32-bit build).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
+build=win64
+if [ "${1:-}" = --x86 ]; then
+  build=win32
+  shift
+fi
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" win64 >/dev/null
+"$root/scripts/build.sh" "$build" >/dev/null
 
 demo=$root/build/demo
 mkdir -p "$demo"
@@ -23,23 +30,29 @@ if [ -z "${DISPLAY:-}" ]; then
   export DISPLAY=":$(tr -d '[:space:]' <"$demo/display")"
 fi
 
+# A prefix made while 32-bit programs could not run lacks the 32-bit system: make it again.
+if [ -f "$WINEPREFIX/system.reg" ] && [ -x /usr/lib/wine/wine ] &&
+  [ ! -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
+  rm -rf "$WINEPREFIX"
+fi
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "preparing the Wine prefix in $WINEPREFIX (once)"
   "$wine" wineboot --init >"$demo/wineboot.log" 2>&1 </dev/null
   /usr/lib/wine/wineserver -w
 fi
 # What the installer does: Root names the install folder, in the registry view of the 32-bit installer.
-install_dir="Z:$(echo "$root/build/win64" | tr / '\\')"
+install_dir="Z:$(echo "$root/build/$build" | tr / '\\')"
 "$wine" reg add 'HKLM\Software\Corvandel\Halvorine Screensaver' /v Root /t REG_SZ /d "$install_dir" /f /reg:32 \
   >"$demo/reg.log" 2>&1 </dev/null
 
 if [ -z "$xvfb_pid" ]; then
-  "$wine" "$root/build/win64/halvorine.scr" "$@"
+  "$wine" "$root/build/$build/halvorine.scr" "$@"
   exit 0
 fi
 
-"$wine" "$root/build/win64/halvorine.scr" "$@" >"$demo/module.log" 2>&1 </dev/null &
-sleep 8
+"$wine" "$root/build/$build/halvorine.scr" "$@" >"$demo/module.log" 2>&1 </dev/null &
+# Emulated, the 32-bit engine takes several seconds more before its first frame.
+if [ "$build" = win32 ]; then sleep 20; else sleep 8; fi
 import -window root -display "$DISPLAY" "$demo/screenshot.png"
 echo "no display here: ran on a virtual one; screenshot saved to $demo/screenshot.png"
 /usr/lib/wine/wineserver -k || true

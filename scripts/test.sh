@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the portable core natively
-# with sanitizers, its fuzzers, the Windows tests under Wine, and the checks of both Windows builds.
+# with sanitizers, its fuzzers, the Windows tests under Wine against both Windows builds (the
+# 32-bit one under user-mode emulation), and the checks of both Windows builds.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh" || exit 1

@@ -17,7 +17,7 @@ using halvorine::test::Process;
 
 constexpr DWORD kDeadlineMs = 20000;
 
-std::wstring EnginePath() { return halvorine::test::WindowsPath(ULVO_EXE_PATH); }
+std::wstring EnginePath() { return halvorine::test::EngineDir() + L"\\Ulvo.exe"; }
 
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 

@@ -25,7 +25,7 @@ HWND FindEngineWindow(DWORD timeoutMs) {
 
 TEST(ModuleWithEngine, SavedSettingsShowFullScreenAndAKeyEndsBoth) {
   test::DeleteSettingsKey();
-  test::StoreSetting(L"Root", test::WindowsPath(HALVORINE_ENGINE_DIR));
+  test::StoreSetting(L"Root", test::EngineDir());
   test::StoreSetting(L"VideoMode", L"1024x768");
   test::StoreSetting(L"LowCPUusage", L"1");
   test::StoreSetting(L"Blur", L"1");

@@ -26,7 +26,7 @@ struct WatchedEnd {
 inline WatchedEnd WaitEndWatchingWindows(const Process& process,
                                          const std::function<bool(HWND)>& allowed) {
   WatchedEnd watched;
-  const ULONGLONG deadline = GetTickCount64() + kDeadlineMs;
+  const ULONGLONG deadline = GetTickCount64() + Allowance(kDeadlineMs);
   while (!(watched.ended = process.WaitExit(5).has_value()) && GetTickCount64() < deadline) {
     for (HWND window : WindowsOfProcess(process.id(), true)) {
       watched.strayWindow = watched.strayWindow || !allowed(window);
@@ -63,7 +63,7 @@ class Module : public testing::Test {
 
   // The fixture engine's record: its command line and its start-up show state.
   std::optional<std::pair<std::wstring, std::wstring>> WaitForEngineRecord(DWORD timeoutMs) {
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    const ULONGLONG deadline = GetTickCount64() + Allowance(timeoutMs);
     do {
       if (auto text = ReadTextFile(recordPath_)) {
         const size_t first = text->find(L'\n');

@@ -2,21 +2,45 @@
 #include "tests/win/test_support_win.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
 #include <utility>
 
 #include "settings/registry_store_win.h"
 
 namespace halvorine::test {
 
-std::wstring WindowsPath(const char* unixPath) {
+namespace {
+std::wstring DriveZPath(std::wstring_view unixPath) {
   std::wstring path = L"Z:";
-  for (const char* c = unixPath; *c != '\0'; ++c)
-    path.push_back(*c == '/' ? L'\\' : static_cast<wchar_t>(*c));
+  for (wchar_t c : unixPath) path.push_back(c == L'/' ? L'\\' : c);
   return path;
 }
 
-std::wstring ModulePath() { return WindowsPath(HALVORINE_SCR_PATH); }
-std::wstring FakeEngineDir() { return WindowsPath(HALVORINE_FAKE_ENGINE_DIR); }
+// A path named by the environment: a Unix path of the build, or already a Windows one.
+std::wstring PathFromEnvironment(const wchar_t* name) {
+  wchar_t value[MAX_PATH * 2] = L"";
+  const DWORD length = GetEnvironmentVariableW(name, value, MAX_PATH * 2);
+  if (length == 0 || length >= MAX_PATH * 2) {
+    std::fwprintf(stderr,
+                  L"%ls is missing or too long: run the test through CTest, which names the build "
+                  L"under test\n",
+                  name);
+    std::exit(2);
+  }
+  return value[0] == L'/' ? DriveZPath(value) : std::wstring(value);
+}
+}  // namespace
+
+std::wstring WindowsPath(const char* unixPath) {
+  const std::string_view path(unixPath);
+  return DriveZPath(std::wstring(path.begin(), path.end()));
+}
+
+std::wstring ModulePath() { return PathFromEnvironment(L"HALVORINE_TEST_MODULE"); }
+std::wstring FakeEngineDir() { return PathFromEnvironment(L"HALVORINE_TEST_FAKE_ENGINE_DIR"); }
+std::wstring EngineDir() { return PathFromEnvironment(L"HALVORINE_TEST_ENGINE_DIR"); }
 std::wstring TestOutputDir() { return WindowsPath(HALVORINE_TEST_OUTPUT_DIR); }
 
 namespace {
@@ -137,8 +161,26 @@ void Process::Stop() {
   handle_.reset();
 }
 
+DWORD Allowance(DWORD timeoutMs) {
+  static const DWORD scale = [] {
+    wchar_t value[16] = L"";
+    const DWORD length = GetEnvironmentVariableW(L"HALVORINE_TEST_TIME_SCALE", value, 16);
+    const long parsed = length > 0 && length < 16 ? std::wcstol(value, nullptr, 10) : 1;
+    const DWORD factor = parsed > 1 ? static_cast<DWORD>(parsed) : 1;
+    if (factor > 1) {
+      std::printf(
+          "waits for other programs are allowed %lu times as long: their build runs under "
+          "user-mode emulation here\n",
+          static_cast<unsigned long>(factor));
+    }
+    return factor;
+  }();
+  if (timeoutMs == INFINITE || timeoutMs > INFINITE / scale - 1) return timeoutMs;
+  return timeoutMs * scale;
+}
+
 std::optional<DWORD> Process::WaitExit(DWORD timeoutMs) const {
-  if (!handle_ || WaitForSingleObject(handle_.get(), timeoutMs) != WAIT_OBJECT_0)
+  if (!handle_ || WaitForSingleObject(handle_.get(), Allowance(timeoutMs)) != WAIT_OBJECT_0)
     return std::nullopt;
   DWORD code = 0;
   GetExitCodeProcess(handle_.get(), &code);
@@ -186,7 +228,7 @@ std::vector<HWND> WindowsOfProcess(DWORD processId, bool visibleOnly) {
 }
 
 HWND WaitForWindow(DWORD processId, const std::wstring& className, DWORD timeoutMs) {
-  const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+  const ULONGLONG deadline = GetTickCount64() + Allowance(timeoutMs);
   do {
     for (HWND window : WindowsOfProcess(processId, true)) {
       if (className.empty() || ClassName(window) == className) return window;
@@ -231,6 +273,17 @@ void PressMessageBoxOk(HWND box) { PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK
 
 bool SendKeyPress(HWND window, WORD key) {
   SetForegroundWindow(window);
+  // Another process takes the activation when its thread next reads its messages, which can be
+  // seconds later when it is busy (and under emulation); a key pressed before that reaches no
+  // window. So the key waits until the window is its thread's active window.
+  const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+  const ULONGLONG deadline = GetTickCount64() + 30000;
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof(info);
+  while (!(GetGUIThreadInfo(thread, &info) && info.hwndActive == window) &&
+         GetTickCount64() < deadline) {
+    Sleep(20);
+  }
   INPUT keys[2] = {};
   keys[0].type = keys[1].type = INPUT_KEYBOARD;
   keys[0].ki.wVk = keys[1].ki.wVk = key;

@@ -14,8 +14,14 @@ namespace halvorine::test {
 
 // A Unix path of the build as Wine sees it, on drive Z:.
 std::wstring WindowsPath(const char* unixPath);
+// The programs a test drives from outside, of the build under test (64-bit or 32-bit), named at
+// run time by the test's environment: HALVORINE_TEST_MODULE (the module),
+// HALVORINE_TEST_FAKE_ENGINE_DIR (the folder of the fixture engine), HALVORINE_TEST_ENGINE_DIR (the
+// folder of the reference engine). A test program started without the one it needs stops with a
+// message.
 std::wstring ModulePath();
 std::wstring FakeEngineDir();
+std::wstring EngineDir();
 std::wstring TestOutputDir();
 
 // The two settings keys: the machine's, in the view the module uses, and the user's own.
@@ -52,6 +58,12 @@ class ReadOnlyKey {
   std::vector<BYTE> original_;  // the key's own security descriptor (its access list)
   bool applied_ = false;
 };
+
+// The time to allow for a wait on another program: `timeoutMs`, multiplied by the whole number in
+// HALVORINE_TEST_TIME_SCALE when set (CTest sets it for the runs against the 32-bit build, which
+// runs under user-mode emulation here; the program then says so once). WaitExit and
+// WaitForWindow apply it.
+DWORD Allowance(DWORD timeoutMs);
 
 class Process {
  public:

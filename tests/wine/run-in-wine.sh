@@ -4,6 +4,11 @@
 set -u
 dir=$1
 shift
+# Without the session Wine would make and use a prefix in the home folder.
+if [ ! -f "$dir/session.env" ]; then
+  echo "no Wine session in $dir: start it with wine-session.sh start $dir" >&2
+  exit 2
+fi
 # shellcheck disable=SC1090
 . "$dir/session.env"
 log=$(mktemp "$dir/run.XXXXXX.log")

@@ -9,6 +9,8 @@ dir=$2
 dpi=${3:-96}
 screen=${4:-1280x1024}
 mkdir -p "$dir"
+# Wine takes only an absolute prefix path.
+dir=$(cd "$dir" && pwd)
 env_file=$dir/session.env
 wine_dir=/usr/lib/wine
 
@@ -46,6 +48,13 @@ case "$action" in
     stop_session
     start_display
     export DISPLAY WINEPREFIX="$dir/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+    # A prefix made while 32-bit programs could not run has an empty syswow64 that wineboot does
+    # not repair: with 32-bit Wine present, make it again.
+    if [ -f "$WINEPREFIX/system.reg" ] && [ -x "$wine_dir/wine" ] &&
+      [ ! -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
+      echo "making the Wine prefix again: it has no 32-bit system" >&2
+      rm -rf "$WINEPREFIX"
+    fi
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
       "$wine_dir/wine64" wineboot --init >"$dir/wineboot.log" 2>&1 </dev/null
       "$wine_dir/wineserver" -w
