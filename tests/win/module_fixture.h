@@ -35,6 +35,20 @@ inline WatchedEnd WaitEndWatchingWindows(const Process& process,
   return watched;
 }
 
+// What a module is doing, for a failure message: still running and what it shows, or its end.
+inline std::string DescribeProcess(const Process& process) {
+  if (const std::optional<DWORD> code = process.WaitExit(0)) {
+    return "it has ended with exit code " + std::to_string(*code);
+  }
+  std::string text = "it is still running, showing:";
+  for (HWND window : WindowsOfProcess(process.id(), true)) {
+    std::wstring shown = ClassName(window) + L" \"" + WindowText(window) + L"\"";
+    if (ClassName(window) == kDialogClass) shown += L": " + MessageBoxText(window);
+    text += " [" + std::string(shown.begin(), shown.end()) + "]";
+  }
+  return text;
+}
+
 // For WaitEndWatchingWindows: nothing may be shown.
 inline bool NoWindow(HWND) { return false; }
 

@@ -37,7 +37,8 @@ TEST_F(Module, RunModeHandsTheEngineItsCommandLineAndWaitsForItsEnd) {
     test::Process module = test::StartModule(L"/s");
     ASSERT_TRUE(module.started());
     const auto record = WaitForEngineRecord(kDeadlineMs);
-    ASSERT_TRUE(record.has_value()) << "the engine was not started";
+    ASSERT_TRUE(record.has_value())
+        << "the engine was not started; " << test::DescribeProcess(module);
     EXPECT_EQ(record->first, EngineCommandStart() + L"1024x768-0011103");
     EXPECT_EQ(record->second, L"1") << "the engine's window is shown normal and activated";
     EXPECT_FALSE(module.WaitExit(500).has_value()) << "the module ended while the engine runs";
@@ -53,7 +54,7 @@ TEST_F(Module, RunModeWithDesktopSizeUsesTheScreen) {
   ReleaseEngine();
   test::Process module = test::StartModule(L"");
   const auto record = WaitForEngineRecord(kDeadlineMs);
-  ASSERT_TRUE(record.has_value());
+  ASSERT_TRUE(record.has_value()) << test::DescribeProcess(module);
   const std::wstring screen = std::to_wstring(GetSystemMetrics(SM_CXSCREEN)) + L"x" +
                               std::to_wstring(GetSystemMetrics(SM_CYSCREEN));
   EXPECT_EQ(record->first, EngineCommandStart() + screen + L"-10110010");

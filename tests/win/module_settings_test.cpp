@@ -106,7 +106,8 @@ TEST_F(ModuleSettings, UserWithoutRightsToTheMachineKeySavesSeesAndRunsTheirSett
   ReleaseEngine();
   module = test::StartModule(L"/s");
   const auto record = WaitForEngineRecord(kDeadlineMs);
-  ASSERT_TRUE(record.has_value());
+  ASSERT_TRUE(record.has_value()) << "the engine was not started; "
+                                  << test::DescribeProcess(module);
   EXPECT_EQ(record->first, EngineCommandStart() + L"1280x960-1001104");
   EXPECT_TRUE(module.WaitExit(kDeadlineMs).has_value());
 }
