@@ -19,11 +19,12 @@ std::vector<Pixel> Scale(const std::vector<Pixel>& source, int sw, int sh, int d
   return dest;
 }
 
-std::vector<Pixel> Noise(int count, std::uint32_t seed) {
+std::vector<Pixel> Noise(int count, std::uint32_t salt) {
   std::vector<Pixel> pixels(static_cast<std::size_t>(count));
+  std::uint32_t state = salt;
   for (Pixel& p : pixels) {
-    seed = seed * 1664525u + 1013904223u;
-    p = seed >> 8;
+    state = state * 1664525u + 1013904223u;
+    p = state >> 8;
   }
   return pixels;
 }
