@@ -91,20 +91,15 @@ WriteStatus WriteRegString(HKEY root, const std::wstring& keyPath, const std::ws
 
 std::optional<LoadedSettings> LoadSettings() {
   const win::UniqueKey machine = OpenForReading(kMachineSettings);
-  win::UniqueKey user;
-  bool userOpened = false;
+  std::optional<win::UniqueKey> user;  // opened only once the install root is known to be there
   LoadedSettings loaded;
   const bool found = LoadLayeredRecord(
       [&machine](std::wstring_view name) {
         return ReadRegString(machine.get(), std::wstring(name));
       },
-      [&user, &userOpened](std::wstring_view name) {
-        // Opened only once the install root is known to be there.
-        if (!userOpened) {
-          user = OpenForReading(kUserSettings);
-          userOpened = true;
-        }
-        return ReadRegString(user.get(), std::wstring(name));
+      [&user](std::wstring_view name) {
+        if (!user) user = OpenForReading(kUserSettings);
+        return ReadRegString(user->get(), std::wstring(name));
       },
       loaded.rootDir, loaded.record);
   if (!found) return std::nullopt;
