@@ -4,7 +4,8 @@
 if(NOT CMAKE_SIZEOF_VOID_P EQUAL 8)
   return()
 endif()
-set(HALVORINE_WIN32_BUILD_DIR ${CMAKE_BINARY_DIR}/../win32 CACHE PATH "The 32-bit build the x86 tests read")
+# The x86 tests read the 32-bit build that the EACH_BUILD tests drive (HALVORINE_X86_BUILD).
+get_filename_component(x86_build "${HALVORINE_X86_BUILD}" ABSOLUTE)
 
 # The same programs as a package one patch version higher, to upgrade to.
 math(EXPR newer_patch "${PROJECT_VERSION_PATCH} + 1")
@@ -30,11 +31,11 @@ target_compile_definitions(installer_tests PRIVATE
   HALVORINE_NEWER_VERSION="${newer_version}"
   HALVORINE_X64_PACKAGE="${HALVORINE_PACKAGE}"
   HALVORINE_NEWER_PACKAGE="${newer_package}"
-  HALVORINE_X86_PACKAGE="${HALVORINE_WIN32_BUILD_DIR}/installer/halvorine-screensaver-${PROJECT_VERSION}-x86.msi"
+  HALVORINE_X86_PACKAGE="${x86_build}/installer/halvorine-screensaver-${PROJECT_VERSION}-x86.msi"
   HALVORINE_X64_MODULE="$<TARGET_FILE:halvorine>"
   HALVORINE_X64_ENGINE="$<TARGET_FILE:ulvo>"
-  HALVORINE_X86_MODULE="${HALVORINE_WIN32_BUILD_DIR}/halvorine.scr"
-  HALVORINE_X86_ENGINE="${HALVORINE_WIN32_BUILD_DIR}/Ulvo.exe")
+  HALVORINE_X86_MODULE="${x86_build}/halvorine.scr"
+  HALVORINE_X86_ENGINE="${x86_build}/Ulvo.exe")
 add_test(NAME installer_tests COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/wine/run-in-wine.sh ${INSTALLER_SESSION_DIR}
          $<TARGET_FILE:installer_tests>)
 set_tests_properties(installer_tests PROPERTIES FIXTURES_REQUIRED wine_installer TIMEOUT 1200)

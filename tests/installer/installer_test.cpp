@@ -81,7 +81,7 @@ WORD PeMachine(const std::wstring& path) {
 // A REG_SZ value, or none when the key, the value or the type is missing.
 std::optional<std::wstring> ReadString(HKEY root, const std::wstring& keyPath, const wchar_t* name,
                                        REGSAM view) {
-  win::Unique<win::RegistryKeyTraits> key;
+  win::UniqueKey key;
   if (RegOpenKeyExW(root, keyPath.c_str(), 0, KEY_QUERY_VALUE | view, key.put()) != ERROR_SUCCESS) {
     return std::nullopt;
   }
@@ -114,23 +114,13 @@ std::optional<DWORD> ReadDword(HKEY key, const wchar_t* name) {
 }
 
 bool KeyExists(HKEY root, const wchar_t* keyPath, REGSAM view) {
-  win::Unique<win::RegistryKeyTraits> key;
+  win::UniqueKey key;
   return RegOpenKeyExW(root, keyPath, 0, KEY_QUERY_VALUE | view, key.put()) == ERROR_SUCCESS;
-}
-
-void WriteString(HKEY root, const wchar_t* keyPath, const wchar_t* name, const std::wstring& text) {
-  win::Unique<win::RegistryKeyTraits> key;
-  ASSERT_EQ(RegCreateKeyExW(root, keyPath, 0, nullptr, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr,
-                            key.put(), nullptr),
-            ERROR_SUCCESS);
-  ASSERT_EQ(RegSetValueExW(key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                           static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))),
-            ERROR_SUCCESS);
 }
 
 void DeleteTree(HKEY root, const wchar_t* keyPath) {
   RegDeleteTreeW(root, keyPath);  // the 64-bit view
-  win::Unique<win::RegistryKeyTraits> software;
+  win::UniqueKey software;
   if (RegOpenKeyExW(root, L"Software", 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, software.put()) ==
       ERROR_SUCCESS) {
     RegDeleteTreeW(software.get(), keyPath + std::wcslen(L"Software\\"));
@@ -150,7 +140,7 @@ struct ProgramEntry {
 std::vector<ProgramEntry> ProgramEntries() {
   std::vector<ProgramEntry> entries;
   for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
-    win::Unique<win::RegistryKeyTraits> list;
+    win::UniqueKey list;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ | view, list.put()) !=
         ERROR_SUCCESS) {
       continue;
@@ -165,7 +155,7 @@ std::vector<ProgramEntry> ProgramEntries() {
       const std::wstring path = std::wstring(kUninstallKey) + L"\\" + name;
       if (ReadString(HKEY_LOCAL_MACHINE, path, L"DisplayName", view) != std::wstring(kProductName))
         continue;
-      win::Unique<win::RegistryKeyTraits> entry;
+      win::UniqueKey entry;
       RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | view, entry.put());
       const bool seen = std::any_of(entries.begin(), entries.end(),
                                     [&](const ProgramEntry& other) { return other.key == name; });
@@ -429,8 +419,8 @@ const wchar_t* const kSavedSettings[][2] = {
 
 void SaveSettings() {
   for (const auto& setting : kSavedSettings) {
-    WriteString(HKEY_LOCAL_MACHINE, kSettingsKey, setting[0], setting[1]);
-    WriteString(HKEY_CURRENT_USER, kSettingsKey, setting[0], setting[1]);
+    test::StoreSetting(setting[0], setting[1], test::Layer::Machine);
+    test::StoreSetting(setting[0], setting[1], test::Layer::User);
   }
 }
 
