@@ -15,37 +15,28 @@ fi
 "$root/scripts/build.sh" "$build" >/dev/null
 
 demo=$root/build/demo
-mkdir -p "$demo"
-export WINEPREFIX=$demo/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+session=$root/tests/wine/wine-session.sh
 wine=/usr/lib/wine/wine64
 [ $# -gt 0 ] || set -- /c
 
-xvfb_pid=""
+virtual=""
 if [ -z "${DISPLAY:-}" ]; then
-  # Xvfb picks a free display itself and reports its number.
-  rm -f "$demo/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$demo/display" >"$demo/xvfb.log" 2>&1 </dev/null &
-  xvfb_pid=$!
-  for _ in $(seq 1 100); do [ -s "$demo/display" ] && break; sleep 0.1; done
-  export DISPLAY=":$(tr -d '[:space:]' <"$demo/display")"
+  virtual=yes
+  "$session" start "$demo"
+  # shellcheck disable=SC1091
+  . "$demo/session.env"
+else
+  "$session" prefix "$demo"
+  # shellcheck disable=SC1091
+  . "$demo/prefix.env"
 fi
 
-# A prefix made while 32-bit programs could not run lacks the 32-bit system: make it again.
-if [ -f "$WINEPREFIX/system.reg" ] && [ -x /usr/lib/wine/wine ] &&
-  [ ! -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
-  rm -rf "$WINEPREFIX"
-fi
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  echo "preparing the Wine prefix in $WINEPREFIX (once)"
-  "$wine" wineboot --init >"$demo/wineboot.log" 2>&1 </dev/null
-  /usr/lib/wine/wineserver -w
-fi
 # What the installer does: Root names the install folder, in the registry view of the 32-bit installer.
 install_dir="Z:$(echo "$root/build/$build" | tr / '\\')"
 "$wine" reg add 'HKLM\Software\Corvandel\Halvorine Screensaver' /v Root /t REG_SZ /d "$install_dir" /f /reg:32 \
   >"$demo/reg.log" 2>&1 </dev/null
 
-if [ -z "$xvfb_pid" ]; then
+if [ -z "$virtual" ]; then
   "$wine" "$root/build/$build/halvorine.scr" "$@"
   exit 0
 fi
@@ -55,5 +46,4 @@ fi
 if [ "$build" = win32 ]; then sleep 20; else sleep 8; fi
 import -window root -display "$DISPLAY" "$demo/screenshot.png"
 echo "no display here: ran on a virtual one; screenshot saved to $demo/screenshot.png"
-/usr/lib/wine/wineserver -k || true
-kill "$xvfb_pid" 2>/dev/null || true
+"$session" stop "$demo"

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Starts or stops the test session: a virtual display, a Wine prefix and one persistent wineserver.
+# Starts or stops a session: a virtual display, a Wine prefix and one persistent wineserver.
 # Usage: wine-session.sh start|stop DIR [DPI] [SCREEN]   (writes DIR/session.env for run-in-wine.sh)
+#        wine-session.sh prefix DIR   (only makes the prefix, for a display that is already there;
+#                                      writes DIR/prefix.env)
 # DPI is the screen's dots per inch in this session, 96 unless given; SCREEN its size, 1280x1024
 # unless given.
 set -eu
@@ -12,7 +14,31 @@ mkdir -p "$dir"
 # Wine takes only an absolute prefix path.
 dir=$(cd "$dir" && pwd)
 env_file=$dir/session.env
+prefix_env_file=$dir/prefix.env
 wine_dir=/usr/lib/wine
+
+# The prefix in DIR, made once; the variables that every Wine program of the session runs with.
+prepare_prefix() {
+  export WINEPREFIX="$dir/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+  # A prefix made while 32-bit programs could not run has an empty syswow64 that wineboot does
+  # not repair: with 32-bit Wine present, make it again.
+  if [ -f "$WINEPREFIX/system.reg" ] && [ -x "$wine_dir/wine" ] &&
+    [ ! -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
+    echo "making the Wine prefix again: it has no 32-bit system" >&2
+    rm -rf "$WINEPREFIX"
+  fi
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "preparing the Wine prefix in $WINEPREFIX (once)" >&2
+    "$wine_dir/wine64" wineboot --init >"$dir/wineboot.log" 2>&1 </dev/null
+    "$wine_dir/wineserver" -w
+  fi
+  cat >"$prefix_env_file" <<ENV
+export WINEPREFIX=$WINEPREFIX
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win64
+ENV
+}
 
 stop_session() {
   if [ -f "$env_file" ]; then
@@ -47,37 +73,27 @@ case "$action" in
   start)
     stop_session
     start_display
-    export DISPLAY WINEPREFIX="$dir/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
-    # A prefix made while 32-bit programs could not run has an empty syswow64 that wineboot does
-    # not repair: with 32-bit Wine present, make it again.
-    if [ -f "$WINEPREFIX/system.reg" ] && [ -x "$wine_dir/wine" ] &&
-      [ ! -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
-      echo "making the Wine prefix again: it has no 32-bit system" >&2
-      rm -rf "$WINEPREFIX"
-    fi
-    if [ ! -f "$WINEPREFIX/system.reg" ]; then
-      "$wine_dir/wine64" wineboot --init >"$dir/wineboot.log" 2>&1 </dev/null
-      "$wine_dir/wineserver" -w
-    fi
+    export DISPLAY
+    prepare_prefix
     # Wine reads the screen's DPI from here when the wineserver starts.
     "$wine_dir/wine64" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
       >"$dir/reg.log" 2>&1 </dev/null
     "$wine_dir/wineserver" -w
     setsid "$wine_dir/wineserver" -p >"$dir/wineserver.log" 2>&1 </dev/null &
-    cat >"$env_file" <<ENV
-export DISPLAY=$DISPLAY
-export WINEPREFIX=$WINEPREFIX
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-export WINEARCH=win64
-XVFB_PID=$XVFB_PID
-ENV
+    {
+      cat "$prefix_env_file"
+      echo "export DISPLAY=$DISPLAY"
+      echo "XVFB_PID=$XVFB_PID"
+    } >"$env_file"
+    ;;
+  prefix)
+    prepare_prefix
     ;;
   stop)
     stop_session
     ;;
   *)
-    echo "usage: $0 start|stop DIR" >&2
+    echo "usage: $0 start|stop|prefix DIR" >&2
     exit 2
     ;;
 esac
