@@ -47,7 +47,7 @@ for zip in "$dir"/dist/*.zip; do
   name=$(basename "$zip" .zip)
   mkdir -p "$dir/unpacked/$name.zip" "$dir/unpacked/$name.msi"
   (cd "$dir/unpacked/$name.zip" && unzip -q "$zip")
-  (cd "$dir/unpacked/$name.msi" && msiextract "$dir/dist/$name.msi" >/dev/null)
+  (cd "$dir/unpacked/$name.msi" && msiextract -C . "$dir/dist/$name.msi" >/dev/null)
   files+=("$dir/unpacked/$name.zip/halvorine.scr" "$dir/unpacked/$name.zip/Ulvo.exe")
   while IFS= read -r -d '' program; do files+=("$program"); done \
     < <(find "$dir/unpacked/$name.msi" -type f \( -name halvorine.scr -o -name Ulvo.exe \) -print0)
