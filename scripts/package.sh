@@ -161,7 +161,10 @@ check_reproducible() {
     fi
   done
   if compare_releases "$base/1/build/dist" "$base/second/clone/at/another/depth/build/dist"; then
-    cat "$base/1/build/dist/SHA256SUMS"
+    for n in 1 2; do
+      echo "SHA256SUMS of build $n:"
+      cat "$base/$n/build/dist/SHA256SUMS" 2>/dev/null || cat "$base/second/clone/at/another/depth/build/dist/SHA256SUMS"
+    done
     rm -rf "$base"
   else
     echo "both builds are kept in $base"

@@ -297,7 +297,9 @@ TEST_F(PackageTest, InstallsFilesRootAndEntryThenUninstallsClean) {
       << "engine in its folder";
   // Exactly the engine's folder, without the folder property's trailing backslash.
   EXPECT_EQ(Root(), EngineFolder(layout));
+#ifdef _WIN64
   EXPECT_EQ(Root(KEY_WOW64_64KEY), std::nullopt) << "Root belongs in the 32-bit view only";
+#endif
 
   const std::vector<ProgramEntry> entries = ProgramEntries();
   ASSERT_EQ(entries.size(), 1u);
@@ -435,45 +437,68 @@ void ExpectNothingInstalled() {
   for (const Layout* layout : {&kX64, &kX86}) EXPECT_FALSE(Exists(MakerFolder(*layout)));
 }
 
-// The other architecture's module would not be this Windows' own screensaver: the package refuses,
-// naming the package to take instead, and changes nothing.
-TEST_F(PackageTest, OtherArchitecturesPackageIsRefusedNamingThisOnesFile) {
+// The other architecture's module would not be this Windows' own screensaver, and changes nothing.
+// On 64-bit Windows the x86 package's own condition refuses it, naming the package to take instead;
+// on 32-bit Windows, Windows Installer refuses an x64 package itself, before any condition of ours.
+#ifdef _WIN64
+constexpr DWORD kOtherArchitectureRefused = ERROR_INSTALL_FAILURE;
+constexpr bool kRefusalNamesThisPackage = true;
+#else
+constexpr DWORD kOtherArchitectureRefused = ERROR_INSTALL_PLATFORM_UNSUPPORTED;
+constexpr bool kRefusalNamesThisPackage = false;
+#endif
+
+TEST_F(PackageTest, OtherArchitecturesPackageIsRefused) {
   const std::wstring other = PackageOf(kOtherWindows);
   ASSERT_TRUE(Exists(other)) << "no package at " << other;
 
   const InstallerRun quiet = Install(other);
-  EXPECT_INSTALLER_EXIT(quiet, ERROR_INSTALL_FAILURE);
+  EXPECT_INSTALLER_EXIT(quiet, kOtherArchitectureRefused);
   ExpectNothingInstalled();
 
-  const Refusal refusal = RefusedWithMessage(other);
-  EXPECT_NE(refusal.message.find(PackageFileName(kThisWindows)), std::wstring::npos)
-      << "message: " << refusal.message;
-  EXPECT_EQ(refusal.exitCode, std::optional<DWORD>(ERROR_INSTALL_FAILURE));
-  ExpectNothingInstalled();
+  if (kRefusalNamesThisPackage) {
+    const Refusal refusal = RefusedWithMessage(other);
+    EXPECT_NE(refusal.message.find(PackageFileName(kThisWindows)), std::wstring::npos)
+        << "message: " << refusal.message;
+    EXPECT_EQ(refusal.exitCode, std::optional<DWORD>(kOtherArchitectureRefused));
+    ExpectNothingInstalled();
+  }
 }
 
-// Wine reports the Windows version that HKCU\Software\Wine names to the programs it starts.
-class OlderWindows {
+// Wine reports the Windows version that HKCU\Software\Wine names to the programs it starts; the
+// session's own comes back afterwards.
+class WindowsVersion {
  public:
-  explicit OlderWindows(const wchar_t* version) {
-    RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                    key_.put(), nullptr);
+  explicit WindowsVersion(const wchar_t* version) {
+    RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine", 0, nullptr, 0,
+                    KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, key_.put(), nullptr);
+    previous_ = ReadString(HKEY_CURRENT_USER, L"Software\\Wine", L"Version", 0);
+    Set(version);
+  }
+  ~WindowsVersion() {
+    if (previous_) {
+      Set(previous_->c_str());
+    } else {
+      RegDeleteValueW(key_.get(), L"Version");
+    }
+  }
+  WindowsVersion(const WindowsVersion&) = delete;
+  WindowsVersion& operator=(const WindowsVersion&) = delete;
+
+ private:
+  void Set(const wchar_t* version) {
     RegSetValueExW(key_.get(), L"Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(version),
                    static_cast<DWORD>((std::wcslen(version) + 1) * sizeof(wchar_t)));
   }
-  ~OlderWindows() { RegDeleteValueW(key_.get(), L"Version"); }
-  OlderWindows(const OlderWindows&) = delete;
-  OlderWindows& operator=(const OlderWindows&) = delete;
-
- private:
   win::UniqueKey key_;
+  std::optional<std::wstring> previous_;
 };
 
 // Either side of the oldest Windows the package is for.
 TEST_F(PackageTest, WindowsOlderThan8IsRefused) {
   const std::wstring package = PackageOf(kThisWindows);
   {
-    OlderWindows windows7(L"win7");
+    WindowsVersion windows7(L"win7");
     const InstallerRun quiet = Install(package);
     EXPECT_INSTALLER_EXIT(quiet, ERROR_INSTALL_FAILURE);
     ExpectNothingInstalled();
@@ -482,7 +507,7 @@ TEST_F(PackageTest, WindowsOlderThan8IsRefused) {
         << "message: " << refusal.message;
     ExpectNothingInstalled();
   }
-  OlderWindows windows8(L"win8");
+  WindowsVersion windows8(L"win8");
   const InstallerRun install = Install(package);
   EXPECT_INSTALLER_EXIT(install, ERROR_SUCCESS);
 }
