@@ -147,23 +147,22 @@ check_reproducible() {
     echo "note: uncommitted changes are not part of the check, which builds $commit"
   fi
   base=$(mktemp -d "${TMPDIR:-/tmp}/halvorine-reproducible.XXXXXX")
-  for n in 1 2; do
-    local clone=$base/$n
-    [ "$n" = 2 ] && clone=$base/second/clone/at/another/depth
-    mkdir -p "$(dirname "$clone")"
-    git clone -q --no-checkout "$root" "$clone"
-    git -C "$clone" checkout -q "$commit"
-    echo "== build $n of $commit in $clone (log: $base/build$n.log)"
-    if ! (cd "$clone" && unset SOURCE_DATE_EPOCH && bash scripts/package.sh) >"$base/build$n.log" 2>&1; then
-      tail -30 "$base/build$n.log"
-      echo "build $n failed; everything is in $base"
+  local clones=("$base/1" "$base/second/clone/at/another/depth")
+  for n in 0 1; do
+    mkdir -p "$(dirname "${clones[$n]}")"
+    git clone -q --no-checkout "$root" "${clones[$n]}"
+    git -C "${clones[$n]}" checkout -q "$commit"
+    echo "== build $((n + 1)) of $commit in ${clones[$n]} (log: $base/build$((n + 1)).log)"
+    if ! (cd "${clones[$n]}" && unset SOURCE_DATE_EPOCH && bash scripts/package.sh) >"$base/build$((n + 1)).log" 2>&1; then
+      tail -30 "$base/build$((n + 1)).log"
+      echo "build $((n + 1)) failed; everything is in $base"
       return 1
     fi
   done
-  if compare_releases "$base/1/build/dist" "$base/second/clone/at/another/depth/build/dist"; then
-    for n in 1 2; do
-      echo "SHA256SUMS of build $n:"
-      cat "$base/$n/build/dist/SHA256SUMS" 2>/dev/null || cat "$base/second/clone/at/another/depth/build/dist/SHA256SUMS"
+  if compare_releases "${clones[0]}/build/dist" "${clones[1]}/build/dist"; then
+    for n in 0 1; do
+      echo "SHA256SUMS of build $((n + 1)):"
+      cat "${clones[$n]}/build/dist/SHA256SUMS"
     done
     rm -rf "$base"
   else
