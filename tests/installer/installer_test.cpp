@@ -434,7 +434,18 @@ void ExpectNothingInstalled() {
   EXPECT_TRUE(InstalledProducts().empty());
   EXPECT_EQ(Root(), std::nullopt);
   EXPECT_FALSE(Exists(ModuleFile()));
-  for (const Layout* layout : {&kX64, &kX86}) EXPECT_FALSE(Exists(MakerFolder(*layout)));
+  wchar_t wow64[MAX_PATH];
+  const UINT wow64Length = GetSystemWow64DirectoryW(wow64, MAX_PATH);  // none on 32-bit Windows
+  if (wow64Length > 0) {
+    EXPECT_FALSE(Exists(std::wstring(wow64, wow64Length) + L"\\halvorine.scr"));
+  }
+  // Every Program Files folder this Windows has.
+  for (const wchar_t* folder : {L"ProgramFiles", L"ProgramW6432", L"ProgramFiles(x86)"}) {
+    const std::wstring programFiles = Environment(folder);
+    if (!programFiles.empty()) {
+      EXPECT_FALSE(Exists(programFiles + L"\\Corvandel")) << programFiles;
+    }
+  }
 }
 
 // The other architecture's module would not be this Windows' own screensaver, and changes nothing.
