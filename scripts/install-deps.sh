@@ -11,8 +11,8 @@ packages=(
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   wine64 fonts-wine xvfb xauth x11-apps imagemagick file python3
 )
-# The installer packages (wixl, msiinfo) and the release zips.
-packages+=(wixl msitools zip)
+# The installer packages (wixl, msiinfo), the release zips and their signing.
+packages+=(wixl msitools zip unzip osslsigncode openssl)
 missing=()
 for package in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then

@@ -1,5 +1,7 @@
-// The installer packages under Wine's own Windows Installer, in a prefix of their own: what each
-// package puts where, what the installed module starts, upgrades, refusals and clean removal.
+// The installer packages under Wine's own Windows Installer, in a prefix of their own: what the
+// package for this Windows puts where, what the installed module starts, upgrades, refusals and
+// clean removal. Built 64-bit it runs on 64-bit Windows, where the x64 package belongs; built
+// 32-bit it runs on 32-bit Windows, where the x86 package belongs.
 #include <windows.h>
 // After windows.h, which defines their types.
 #include <gtest/gtest.h>
@@ -43,12 +45,6 @@ std::wstring Environment(const wchar_t* name) {
 std::wstring SystemFolder() {
   wchar_t buffer[MAX_PATH];
   const UINT length = GetSystemDirectoryW(buffer, MAX_PATH);
-  return std::wstring(buffer, length);
-}
-
-std::wstring SystemWow64Folder() {
-  wchar_t buffer[MAX_PATH];
-  const UINT length = GetSystemWow64DirectoryW(buffer, MAX_PATH);
   return std::wstring(buffer, length);
 }
 
@@ -238,22 +234,35 @@ class PackageTest : public ::testing::Test {
   }
 };
 
-// Where one architecture's package puts things, as that architecture's Windows names them.
+// Where one architecture's package puts things on the Windows it is made for.
 struct Layout {
   const char* name;
+  const wchar_t* packageVariable;  // names another package to test instead of the build's own
   const char* package;
-  std::wstring (*systemFolder)();
   const wchar_t* programFilesVariable;
   WORD machine;
 };
 
-void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }
+const Layout kX64 = {"x64", L"HALVORINE_TEST_X64_PACKAGE", HALVORINE_X64_PACKAGE, L"ProgramW6432",
+                     IMAGE_FILE_MACHINE_AMD64};
+const Layout kX86 = {"x86", L"HALVORINE_TEST_X86_PACKAGE", HALVORINE_X86_PACKAGE, L"ProgramFiles",
+                     IMAGE_FILE_MACHINE_I386};
+#ifdef _WIN64
+const Layout& kThisWindows = kX64;
+const Layout& kOtherWindows = kX86;
+#else
+const Layout& kThisWindows = kX86;
+const Layout& kOtherWindows = kX64;
+#endif
 
-const Layout kLayouts[] = {
-    {"x64", HALVORINE_X64_PACKAGE, SystemFolder, L"ProgramW6432", IMAGE_FILE_MACHINE_AMD64},
-    {"x86", HALVORINE_X86_PACKAGE, SystemWow64Folder, L"ProgramFiles(x86)",
-     IMAGE_FILE_MACHINE_I386},
-};
+std::wstring PackageOf(const Layout& layout) {
+  const std::wstring chosen = Environment(layout.packageVariable);
+  return chosen.empty() ? WindowsPath(layout.package) : chosen;
+}
+std::wstring PackageFileName(const Layout& layout) {
+  const std::wstring path = WindowsPath(layout.package);
+  return path.substr(path.find_last_of(L'\\') + 1);
+}
 
 std::wstring MakerFolder(const Layout& layout) {
   return Environment(layout.programFilesVariable) + L"\\Corvandel";
@@ -261,7 +270,7 @@ std::wstring MakerFolder(const Layout& layout) {
 std::wstring EngineFolder(const Layout& layout) {
   return MakerFolder(layout) + L"\\Halvorine Screensaver";
 }
-std::wstring ModuleFile(const Layout& layout) { return layout.systemFolder() + L"\\halvorine.scr"; }
+std::wstring ModuleFile() { return SystemFolder() + L"\\halvorine.scr"; }
 
 std::optional<std::wstring> Root(REGSAM view = KEY_WOW64_32KEY) {
   return ReadString(HKEY_LOCAL_MACHINE, kSettingsKey, L"Root", view);
@@ -269,28 +278,28 @@ std::optional<std::wstring> Root(REGSAM view = KEY_WOW64_32KEY) {
 
 // Everything a removal must take away is gone.
 void ExpectNothingOfOursLeft(const Layout& layout) {
-  EXPECT_FALSE(Exists(ModuleFile(layout))) << "module left behind";
+  EXPECT_FALSE(Exists(ModuleFile())) << "module left behind";
   EXPECT_FALSE(Exists(MakerFolder(layout))) << "folder left behind";
   EXPECT_EQ(Root(), std::nullopt) << "Root left behind";
   EXPECT_TRUE(ProgramEntries().empty()) << "program list entry left behind";
   EXPECT_TRUE(InstalledProducts().empty()) << "product still registered";
 }
 
-class PackageLayoutTest : public PackageTest, public ::testing::WithParamInterface<Layout> {};
-
-TEST_P(PackageLayoutTest, InstallsFilesRootAndEntryThenUninstallsClean) {
-  const Layout& layout = GetParam();
-  const std::wstring package = WindowsPath(layout.package);
-  ASSERT_TRUE(Exists(package)) << "no package at " << layout.package;
+TEST_F(PackageTest, InstallsFilesRootAndEntryThenUninstallsClean) {
+  const Layout& layout = kThisWindows;
+  const std::wstring package = PackageOf(layout);
+  ASSERT_TRUE(Exists(package)) << "no package at " << package;
 
   const InstallerRun install = Install(package);
   EXPECT_INSTALLER_EXIT(install, ERROR_SUCCESS);
-  EXPECT_EQ(PeMachine(ModuleFile(layout)), layout.machine) << "module in the system folder";
+  EXPECT_EQ(PeMachine(ModuleFile()), layout.machine) << "module in the system folder";
   EXPECT_EQ(PeMachine(EngineFolder(layout) + L"\\Ulvo.exe"), layout.machine)
       << "engine in its folder";
   // Exactly the engine's folder, without the folder property's trailing backslash.
   EXPECT_EQ(Root(), EngineFolder(layout));
+#ifdef _WIN64
   EXPECT_EQ(Root(KEY_WOW64_64KEY), std::nullopt) << "Root belongs in the 32-bit view only";
+#endif
 
   const std::vector<ProgramEntry> entries = ProgramEntries();
   ASSERT_EQ(entries.size(), 1u);
@@ -307,11 +316,6 @@ TEST_P(PackageLayoutTest, InstallsFilesRootAndEntryThenUninstallsClean) {
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kSettingsKey, KEY_WOW64_32KEY))
       << "empty key left behind";
 }
-
-INSTANTIATE_TEST_SUITE_P(Architectures, PackageLayoutTest, ::testing::ValuesIn(kLayouts),
-                         [](const ::testing::TestParamInfo<Layout>& param) {
-                           return std::string(param.param.name);
-                         });
 
 // The command line another process was started with, read from its process parameters.
 std::wstring CommandLineOf(HANDLE process) {
@@ -353,14 +357,14 @@ DWORD WaitForEngine(DWORD parentId, DWORD timeoutMs) {
 }
 
 TEST_F(PackageTest, InstalledModuleStartsTheInstalledEngineAndShowsItsWindow) {
-  const Layout& layout = kLayouts[0];
-  const InstallerRun install = Install(WindowsPath(layout.package));
+  const Layout& layout = kThisWindows;
+  const InstallerRun install = Install(PackageOf(layout));
   EXPECT_INSTALLER_EXIT(install, ERROR_SUCCESS);
-  ASSERT_TRUE(Exists(ModuleFile(layout)));
+  ASSERT_TRUE(Exists(ModuleFile()));
 
   // Run mode: the installed engine, by the path Root gives, with the compact switch after it.
   {
-    test::Process module = test::StartProgram(ModuleFile(layout), L"/s");
+    test::Process module = test::StartProgram(ModuleFile(), L"/s");
     ASSERT_TRUE(module.started());
     const DWORD engineId = WaitForEngine(module.id(), kProgramDeadlineMs);
     ASSERT_NE(engineId, 0u) << "the module started no engine";
@@ -387,7 +391,7 @@ TEST_F(PackageTest, InstalledModuleStartsTheInstalledEngineAndShowsItsWindow) {
 
   // Configuration mode: the window appears, and closes.
   {
-    test::Process module = test::StartProgram(ModuleFile(layout), L"/c");
+    test::Process module = test::StartProgram(ModuleFile(), L"/c");
     ASSERT_TRUE(module.started());
     HWND window = test::WaitForWindow(module.id(), L"", kProgramDeadlineMs);
     ASSERT_NE(window, nullptr) << "no configuration window";
@@ -398,19 +402,125 @@ TEST_F(PackageTest, InstalledModuleStartsTheInstalledEngineAndShowsItsWindow) {
   }
 }
 
-// Both architectures write the one Root, so only one of them may be installed at a time.
-TEST_F(PackageTest, SameVersionOfTheOtherArchitectureIsRefused) {
-  const Layout& installed = kLayouts[0];
-  const Layout& other = kLayouts[1];
-  const InstallerRun install = Install(WindowsPath(installed.package));
-  EXPECT_INSTALLER_EXIT(install, ERROR_SUCCESS);
+// With the basic interface the user sees why a package is refused: the text of the message box
+// that the refused install shows, and msiexec's exit code once it is answered.
+struct Refusal {
+  std::wstring message;
+  std::optional<DWORD> exitCode;
+};
 
-  const InstallerRun refused = Install(WindowsPath(other.package));
-  EXPECT_INSTALLER_EXIT(refused, ERROR_INSTALL_FAILURE);
-  EXPECT_EQ(ProgramEntries().size(), 1u);
-  EXPECT_EQ(Root(), EngineFolder(installed));
-  EXPECT_FALSE(Exists(ModuleFile(other)));
-  EXPECT_FALSE(Exists(MakerFolder(other)));
+Refusal RefusedWithMessage(const std::wstring& package) {
+  const std::wstring log = test::TempFilePath(L"msiexec") + L".log";
+  test::Process msiexec = test::StartProgram(SystemFolder() + L"\\msiexec.exe",
+                                             L"/i \"" + package + L"\" /qb /l*v \"" + log + L"\"");
+  HWND box = nullptr;
+  const ULONGLONG deadline = GetTickCount64() + kInstallerDeadlineMs;
+  while (box == nullptr && !msiexec.WaitExit(0).has_value() && GetTickCount64() < deadline) {
+    box = test::WaitForWindow(msiexec.id(), L"#32770", 200);
+  }
+  if (box == nullptr) {
+    ADD_FAILURE() << "no message for the refused install\n" << ReadLog(log);
+    return {L"", msiexec.WaitExit(kInstallerDeadlineMs)};
+  }
+  Refusal refusal{test::MessageBoxText(box), std::nullopt};
+  test::PressMessageBoxOk(box);
+  refusal.exitCode = msiexec.WaitExit(kInstallerDeadlineMs);
+  DeleteFileW(log.c_str());
+  return refusal;
+}
+
+void ExpectNothingInstalled() {
+  EXPECT_TRUE(ProgramEntries().empty());
+  EXPECT_TRUE(InstalledProducts().empty());
+  EXPECT_EQ(Root(), std::nullopt);
+  EXPECT_FALSE(Exists(ModuleFile()));
+  wchar_t wow64[MAX_PATH];
+  const UINT wow64Length = GetSystemWow64DirectoryW(wow64, MAX_PATH);  // none on 32-bit Windows
+  if (wow64Length > 0) {
+    EXPECT_FALSE(Exists(std::wstring(wow64, wow64Length) + L"\\halvorine.scr"));
+  }
+  // Every Program Files folder this Windows has.
+  for (const wchar_t* folder : {L"ProgramFiles", L"ProgramW6432", L"ProgramFiles(x86)"}) {
+    const std::wstring programFiles = Environment(folder);
+    if (!programFiles.empty()) {
+      EXPECT_FALSE(Exists(programFiles + L"\\Corvandel")) << programFiles;
+    }
+  }
+}
+
+// The other architecture's module would not be this Windows' own screensaver, and changes nothing.
+// On 64-bit Windows the x86 package's own condition refuses it, naming the package to take instead;
+// on 32-bit Windows, Windows Installer refuses an x64 package itself, before any condition of ours.
+#ifdef _WIN64
+constexpr DWORD kOtherArchitectureRefused = ERROR_INSTALL_FAILURE;
+constexpr bool kRefusalNamesThisPackage = true;
+#else
+constexpr DWORD kOtherArchitectureRefused = ERROR_INSTALL_PLATFORM_UNSUPPORTED;
+constexpr bool kRefusalNamesThisPackage = false;
+#endif
+
+TEST_F(PackageTest, OtherArchitecturesPackageIsRefused) {
+  const std::wstring other = PackageOf(kOtherWindows);
+  ASSERT_TRUE(Exists(other)) << "no package at " << other;
+
+  const InstallerRun quiet = Install(other);
+  EXPECT_INSTALLER_EXIT(quiet, kOtherArchitectureRefused);
+  ExpectNothingInstalled();
+
+  if (kRefusalNamesThisPackage) {
+    const Refusal refusal = RefusedWithMessage(other);
+    EXPECT_NE(refusal.message.find(PackageFileName(kThisWindows)), std::wstring::npos)
+        << "message: " << refusal.message;
+    EXPECT_EQ(refusal.exitCode, std::optional<DWORD>(kOtherArchitectureRefused));
+    ExpectNothingInstalled();
+  }
+}
+
+// Wine reports the Windows version that HKCU\Software\Wine names to the programs it starts; the
+// session's own comes back afterwards.
+class WindowsVersion {
+ public:
+  explicit WindowsVersion(const wchar_t* version) {
+    RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine", 0, nullptr, 0,
+                    KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, key_.put(), nullptr);
+    previous_ = ReadString(HKEY_CURRENT_USER, L"Software\\Wine", L"Version", 0);
+    Set(version);
+  }
+  ~WindowsVersion() {
+    if (previous_) {
+      Set(previous_->c_str());
+    } else {
+      RegDeleteValueW(key_.get(), L"Version");
+    }
+  }
+  WindowsVersion(const WindowsVersion&) = delete;
+  WindowsVersion& operator=(const WindowsVersion&) = delete;
+
+ private:
+  void Set(const wchar_t* version) {
+    RegSetValueExW(key_.get(), L"Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(version),
+                   static_cast<DWORD>((std::wcslen(version) + 1) * sizeof(wchar_t)));
+  }
+  win::UniqueKey key_;
+  std::optional<std::wstring> previous_;
+};
+
+// Either side of the oldest Windows the package is for.
+TEST_F(PackageTest, WindowsOlderThan8IsRefused) {
+  const std::wstring package = PackageOf(kThisWindows);
+  {
+    WindowsVersion windows7(L"win7");
+    const InstallerRun quiet = Install(package);
+    EXPECT_INSTALLER_EXIT(quiet, ERROR_INSTALL_FAILURE);
+    ExpectNothingInstalled();
+    const Refusal refusal = RefusedWithMessage(package);
+    EXPECT_NE(refusal.message.find(L"needs Windows 8 or later"), std::wstring::npos)
+        << "message: " << refusal.message;
+    ExpectNothingInstalled();
+  }
+  WindowsVersion windows8(L"win8");
+  const InstallerRun install = Install(package);
+  EXPECT_INSTALLER_EXIT(install, ERROR_SUCCESS);
 }
 
 // What a user saved: machine-wide, and per user where the machine's key could not be written.
@@ -433,8 +543,8 @@ void ExpectSettingsKept() {
 }
 
 TEST_F(PackageTest, NewerVersionUpgradesInPlaceKeepingSettingsAndTheOlderIsRefused) {
-  const Layout& layout = kLayouts[0];
-  const std::wstring current = WindowsPath(layout.package);
+  const Layout& layout = kThisWindows;
+  const std::wstring current = PackageOf(layout);
   const std::wstring newer = WindowsPath(HALVORINE_NEWER_PACKAGE);
   const InstallerRun install = Install(current);
   EXPECT_INSTALLER_EXIT(install, ERROR_SUCCESS);
@@ -445,7 +555,7 @@ TEST_F(PackageTest, NewerVersionUpgradesInPlaceKeepingSettingsAndTheOlderIsRefus
   std::vector<ProgramEntry> entries = ProgramEntries();
   ASSERT_EQ(entries.size(), 1u) << "the upgrade left two entries";
   EXPECT_EQ(entries[0].version, Widen(HALVORINE_NEWER_VERSION));
-  EXPECT_EQ(PeMachine(ModuleFile(layout)), layout.machine);
+  EXPECT_EQ(PeMachine(ModuleFile()), layout.machine);
   EXPECT_EQ(PeMachine(EngineFolder(layout) + L"\\Ulvo.exe"), layout.machine);
   EXPECT_EQ(Root(), EngineFolder(layout));
   ExpectSettingsKept();
@@ -459,22 +569,10 @@ TEST_F(PackageTest, NewerVersionUpgradesInPlaceKeepingSettingsAndTheOlderIsRefus
   EXPECT_EQ(Root(), EngineFolder(layout));
 
   // With the basic interface a user sees why.
-  {
-    const std::wstring log = test::TempFilePath(L"msiexec") + L".log";
-    test::Process msiexec = test::StartProgram(
-        SystemFolder() + L"\\msiexec.exe", L"/i \"" + current + L"\" /qb /l*v \"" + log + L"\"");
-    HWND box = nullptr;
-    const ULONGLONG deadline = GetTickCount64() + kInstallerDeadlineMs;
-    while (box == nullptr && !msiexec.WaitExit(0).has_value() && GetTickCount64() < deadline) {
-      box = test::WaitForWindow(msiexec.id(), L"#32770", 200);
-    }
-    ASSERT_NE(box, nullptr) << "no message for the refused install\n" << ReadLog(log);
-    EXPECT_NE(test::MessageBoxText(box).find(L"or a newer version is already installed"),
-              std::wstring::npos)
-        << "message: " << test::MessageBoxText(box);
-    test::PressMessageBoxOk(box);
-    EXPECT_EQ(msiexec.WaitExit(kInstallerDeadlineMs), std::optional<DWORD>(ERROR_INSTALL_FAILURE));
-  }
+  const Refusal refusal = RefusedWithMessage(current);
+  EXPECT_NE(refusal.message.find(L"or a newer version is already installed"), std::wstring::npos)
+      << "message: " << refusal.message;
+  EXPECT_EQ(refusal.exitCode, std::optional<DWORD>(ERROR_INSTALL_FAILURE));
 
   // The settings belong to the user: uninstalling takes Root and leaves them.
   const InstallerRun uninstall = Uninstall(newer);

@@ -160,9 +160,23 @@ TEST_P(ProgramResourcesTest, VersionAndManifestCarryTheProjectVersion) {
                 "<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true"),
             std::string::npos)
       << manifest;
-  EXPECT_NE(manifest.find("<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>"),
-            std::string::npos)
-      << "Windows 10 and 11 missing";
+  // Windows 8 is the oldest they are built for: it and every later one, none before it.
+  struct System {
+    const char* name;
+    const char* id;
+    bool supported;
+  };
+  const System kSystems[] = {
+      {"Windows 10 and 11", "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a", true},
+      {"Windows 8.1", "1f676c76-80e1-4239-95bb-83d0f6d0da78", true},
+      {"Windows 8", "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38", true},
+      {"Windows 7", "35138b9a-5d96-4fbd-8e2d-a2440225f93a", false},
+      {"Windows Vista", "e2011457-1546-43c5-a5fe-008deee3d3f0", false},
+  };
+  for (const System& system : kSystems) {
+    const std::string entry = std::string("<supportedOS Id=\"{") + system.id + "}\"/>";
+    EXPECT_EQ(manifest.find(entry) != std::string::npos, system.supported) << system.name;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedPrograms, ProgramResourcesTest, ::testing::ValuesIn(kPrograms),

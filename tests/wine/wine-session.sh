@@ -4,7 +4,7 @@
 #        wine-session.sh prefix DIR   (only makes the prefix, for a display that is already there;
 #                                      writes DIR/prefix.env)
 # DPI is the screen's dots per inch in this session, 96 unless given; SCREEN its size, 1280x1024
-# unless given.
+# unless given. WINE_SESSION_ARCH=win32 makes a 32-bit Windows prefix instead of a 64-bit one.
 set -eu
 action=$1
 dir=$2
@@ -16,27 +16,31 @@ dir=$(cd "$dir" && pwd)
 env_file=$dir/session.env
 prefix_env_file=$dir/prefix.env
 wine_dir=/usr/lib/wine
+arch=${WINE_SESSION_ARCH:-win64}
+loader=$wine_dir/wine64
+if [ "$arch" = win32 ]; then loader=$wine_dir/wine; fi
 
 # The prefix in DIR, made once; the variables that every Wine program of the session runs with.
 prepare_prefix() {
-  export WINEPREFIX="$dir/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+  export WINEPREFIX="$dir/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=$arch
   # A prefix made while 32-bit programs could not run has an empty syswow64 that wineboot does
   # not repair: with 32-bit Wine present, make it again.
-  if [ -f "$WINEPREFIX/system.reg" ] && [ -x "$wine_dir/wine" ] &&
+  if [ "$arch" = win64 ] && [ -f "$WINEPREFIX/system.reg" ] && [ -x "$wine_dir/wine" ] &&
     [ ! -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
     echo "making the Wine prefix again: it has no 32-bit system" >&2
     rm -rf "$WINEPREFIX"
   fi
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "preparing the Wine prefix in $WINEPREFIX (once)" >&2
-    "$wine_dir/wine64" wineboot --init >"$dir/wineboot.log" 2>&1 </dev/null
+    "$loader" wineboot --init >"$dir/wineboot.log" 2>&1 </dev/null
     "$wine_dir/wineserver" -w
   fi
   cat >"$prefix_env_file" <<ENV
 export WINEPREFIX=$WINEPREFIX
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
-export WINEARCH=win64
+export WINEARCH=$arch
+export WINE_SESSION_LOADER=$loader
 ENV
 }
 
@@ -76,7 +80,7 @@ case "$action" in
     export DISPLAY
     prepare_prefix
     # Wine reads the screen's DPI from here when the wineserver starts.
-    "$wine_dir/wine64" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
+    "$loader" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
       >"$dir/reg.log" 2>&1 </dev/null
     "$wine_dir/wineserver" -w
     setsid "$wine_dir/wineserver" -p >"$dir/wineserver.log" 2>&1 </dev/null &
