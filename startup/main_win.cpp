@@ -50,8 +50,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   const ScreensaverMode mode = ModeFromArguments(ArgumentText(GetCommandLineW()));
   // Every mode needs an installed program and readable settings, even those that use no setting.
   const LoadResult loaded = LoadSettings();
-  if (const std::optional<std::wstring> failure =
-          LoadFailureText(loaded.status, SystemMessage(loaded.error))) {
+  const std::wstring reason =
+      loaded.status == LoadStatus::Unreadable ? SystemMessage(loaded.error) : std::wstring();
+  if (const std::optional<std::wstring> failure = LoadFailureText(loaded.status, reason)) {
     // The missing-install message has always been shown without an icon.
     const UINT icon = loaded.status == LoadStatus::NotInstalled ? 0 : MB_ICONEXCLAMATION;
     MessageBoxW(nullptr, failure->c_str(), kAppTitle, MB_OK | icon);
