@@ -180,8 +180,8 @@ TEST_F(Module, MarkThatCannotBeMadeDoesNotStopTheScreensaver) {
     DeleteFileW(recordPath_.c_str());
     const win::UniqueHandle taken(c.takeName());
     ASSERT_TRUE(taken) << "the name could not be taken: error " << GetLastError();
-    test::Process module = test::StartModule(L"/s");
-    ASSERT_TRUE(module.started());
+    test::Process module;
+    ASSERT_NO_FATAL_FAILURE(Start(module, L"/s"));
     if (c.runs) {
       EXPECT_TRUE(WaitForEngineRecord(kDeadlineMs).has_value())
           << "the engine was not started; " << test::DescribeProcess(module);

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "startup/preview_win.h"
+#include "tests/win/test_support_win.h"
 
 namespace halvorine {
 namespace {
@@ -26,8 +27,12 @@ bool PreviewEnds(UINT previewMs, UINT otherTimerMs) {
     if (other) KillTimer(nullptr, other);
     SetEvent(done);
   });
-  const bool ended = WaitForSingleObject(done, kDeadlineMs) == WAIT_OBJECT_0;
-  while (!ended && !PostThreadMessageW(threadId, WM_QUIT, 0, 0)) Sleep(10);
+  const bool ended =
+      WaitForSingleObject(done, test::Deadline(kDeadlineMs).RemainingMs()) == WAIT_OBJECT_0;
+  if (!ended) {
+    test::WaitFor(kDeadlineMs,
+                  [&] { return PostThreadMessageW(threadId, WM_QUIT, 0, 0) != FALSE; });
+  }
   preview.join();
   CloseHandle(done);
   return ended;

@@ -214,7 +214,8 @@ TEST_F(ModuleSettings, MachineKeyThatMayNotBeReadIsReportedWithTheReasonInEveryM
   ASSERT_TRUE(unreadable.applied());
   for (const wchar_t* arguments : {L"/s", L"/c", L"/p", L"/a"}) {
     SCOPED_TRACE(testing::Message() << "arguments \"" << arguments << "\"");
-    test::Process module = test::StartModule(arguments);
+    test::Process module;
+    ASSERT_NO_FATAL_FAILURE(Start(module, arguments));
     const HWND box = test::WaitForWindow(module.id(), kDialogClass, kDeadlineMs);
     ASSERT_NE(box, nullptr) << "no message; " << test::DescribeProcess(module);
     EXPECT_EQ(test::WindowText(box), kAppTitle);
