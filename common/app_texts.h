@@ -27,5 +27,17 @@ inline constexpr wchar_t kSaveFailedText[] =
 // The first line of the report of an engine that exists but could not be started; the engine's
 // path and the system's reason follow.
 inline constexpr wchar_t kEngineStartFailedText[] = L"The screensaver engine could not be started.";
+// Shown when the machine's settings key exists but may not be read; the system's reason follows.
+inline constexpr wchar_t kSettingsUnreadableText[] =
+    L"The screensaver's settings could not be read, so it cannot start. Ask your administrator "
+    L"to give you the right to read its registry key, HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvandel\\"
+    L"Halvorine Screensaver.";
+// Shown after OK saved for every user but could neither remove nor replace the user's own older
+// settings, which go on winning over the saved ones for this user.
+inline constexpr wchar_t kUserSettingsKeptText[] =
+    L"Your settings were saved for all users of this computer, but your own earlier settings "
+    L"could not be replaced, so you will still see those. Ask your administrator to give you the "
+    L"right to change HKEY_CURRENT_USER\\Software\\Corvandel\\Halvorine Screensaver, or to "
+    L"remove it, then save again.";
 
 }  // namespace halvorine

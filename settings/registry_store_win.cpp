@@ -1,6 +1,7 @@
 // The registry store and the two settings keys.
 #include "settings/registry_store_win.h"
 
+#include <optional>
 #include <vector>
 
 #include "common/win_handles.h"
@@ -37,15 +38,30 @@ WriteStatus SaveToKey(const RegistryKeyName& name, const SettingsRecord& record)
 }
 
 // Removes the nine settings from the user's key; the key itself and anything else in it stay.
-void ClearUserSettings() {
+// Stored when the key holds no setting text afterwards, the one state in which the machine's
+// values are what the user sees.
+WriteStatus ClearUserSettings() {
   win::UniqueKey key;
-  if (RegOpenKeyExW(kUserSettings.root, kUserSettings.path, 0, KEY_SET_VALUE | kUserSettings.view,
-                    key.put()) != ERROR_SUCCESS) {
-    return;
+  const LONG opened =
+      RegOpenKeyExW(kUserSettings.root, kUserSettings.path, 0,
+                    KEY_QUERY_VALUE | KEY_SET_VALUE | kUserSettings.view, key.put());
+  if (opened == ERROR_FILE_NOT_FOUND) return WriteStatus::Stored;
+  if (opened != ERROR_SUCCESS) {
+    // A key the user may not change only matters when it holds a setting that would be read.
+    const win::UniqueKey readable = OpenForReading(kUserSettings);
+    for (const SettingField& field : kSettingFields) {
+      if (!ReadRegString(readable.get(), std::wstring(field.valueName)).empty()) {
+        return StatusOf(opened);
+      }
+    }
+    return WriteStatus::Stored;
   }
+  WriteStatus outcome = WriteStatus::Stored;
   for (const SettingField& field : kSettingFields) {
-    RegDeleteValueW(key.get(), std::wstring(field.valueName).c_str());
+    const LONG removed = RegDeleteValueW(key.get(), std::wstring(field.valueName).c_str());
+    if (removed != ERROR_SUCCESS && removed != ERROR_FILE_NOT_FOUND) outcome = StatusOf(removed);
   }
+  return outcome;
 }
 
 }  // namespace
@@ -89,10 +105,18 @@ WriteStatus WriteRegString(HKEY root, const std::wstring& keyPath, const std::ws
   return WriteRegString(key.get(), valueName, data);
 }
 
-std::optional<LoadedSettings> LoadSettings() {
-  const win::UniqueKey machine = OpenForReading(kMachineSettings);
+LoadResult LoadSettings() {
+  LoadResult result;
+  win::UniqueKey machine;
+  const LONG opened = RegOpenKeyExW(kMachineSettings.root, kMachineSettings.path, 0,
+                                    KEY_QUERY_VALUE | kMachineSettings.view, machine.put());
+  // A key that is there but may not be read is no missing install: the user hears why.
+  if (opened != ERROR_SUCCESS && opened != ERROR_FILE_NOT_FOUND) {
+    result.status = LoadStatus::Unreadable;
+    result.error = static_cast<DWORD>(opened);
+    return result;
+  }
   std::optional<win::UniqueKey> user;  // opened only once the install root is known to be there
-  LoadedSettings loaded;
   const bool found = LoadLayeredRecord(
       [&machine](std::wstring_view name) {
         return ReadRegString(machine.get(), std::wstring(name));
@@ -101,9 +125,9 @@ std::optional<LoadedSettings> LoadSettings() {
         if (!user) user = OpenForReading(kUserSettings);
         return ReadRegString(user->get(), std::wstring(name));
       },
-      loaded.rootDir, loaded.record);
-  if (!found) return std::nullopt;
-  return loaded;
+      result.settings.rootDir, result.settings.record);
+  result.status = found ? LoadStatus::Loaded : LoadStatus::NotInstalled;
+  return result;
 }
 
 SavedTo SaveSettings(const SettingsRecord& record) {

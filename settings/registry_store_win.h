@@ -3,7 +3,6 @@
 
 #include <windows.h>
 
-#include <optional>
 #include <string>
 
 #include "settings/settings_record.h"
@@ -42,12 +41,19 @@ struct LoadedSettings {
   SettingsRecord record;
 };
 
+struct LoadResult {
+  LoadStatus status = LoadStatus::NotInstalled;
+  DWORD error = ERROR_SUCCESS;  // why the machine's key could not be read, when Unreadable
+  LoadedSettings settings;      // when Loaded
+};
+
 // The install root from the machine's key and the record, the user's own values over the
-// machine's; nothing when the install root is missing. Opens each key once.
-std::optional<LoadedSettings> LoadSettings();
+// machine's. Opens each key once.
+LoadResult LoadSettings();
 
 // Saves the record to the machine's key, or to the user's own key when the machine's refuses
-// access; opens each key once.
+// access. After a save to the machine's key the user's own values are removed, or overwritten
+// with the same values when they cannot be.
 SavedTo SaveSettings(const SettingsRecord& record);
 
 }  // namespace halvorine

@@ -122,8 +122,10 @@ WriteStatus SaveRecord(const SettingsRecord& record, const WriteValue& write) {
 SavedTo SaveLayered(const SaveLayers& layers) {
   const WriteStatus machine = layers.saveMachine();
   if (machine == WriteStatus::Stored) {
-    layers.clearUser();
-    return SavedTo::Machine;
+    if (layers.clearUser() == WriteStatus::Stored) return SavedTo::Machine;
+    // The user's older values would win over the new ones: give them the new ones too.
+    if (layers.saveUser() == WriteStatus::Stored) return SavedTo::Machine;
+    return SavedTo::MachineHiddenByUser;
   }
   // Only a refusal for lack of rights moves the settings to the user: any other failure is a
   // fault of the machine's key that the user must hear about.

@@ -75,6 +75,10 @@ enum class WriteStatus { Stored, AccessDenied, Failed };
 using ReadValue = std::function<std::wstring(std::wstring_view valueName)>;
 using WriteValue = std::function<WriteStatus(std::wstring_view valueName, std::wstring_view text)>;
 
+// Whether the settings could be read: NotInstalled when the install root is missing, Unreadable
+// when the machine's key exists but may not be read.
+enum class LoadStatus { Loaded, NotInstalled, Unreadable };
+
 // Reads the install root, then the nine settings, in the stored order.
 // Returns false, with nothing read after it, when the install root is empty.
 bool LoadRecord(const ReadValue& read, std::wstring& rootDir, SettingsRecord& record);
@@ -88,16 +92,18 @@ bool LoadLayeredRecord(const ReadValue& machine, const ReadValue& user, std::wst
 // AccessDenied when any write was refused for lack of rights.
 WriteStatus SaveRecord(const SettingsRecord& record, const WriteValue& write);
 
-// Where a save ended up.
-enum class SavedTo { Machine, User, Nowhere };
+// Where a save ended up. MachineHiddenByUser: stored in the machine's key, but the user's own older
+// values could be neither removed nor replaced, so they still win over it for this user.
+enum class SavedTo { Machine, User, MachineHiddenByUser, Nowhere };
 
 // Saves to the machine's key; when that is refused for lack of rights, to the user's own key.
-// After a save to the machine's key the user's own values are cleared, so that what was saved
-// last is what the user sees.
+// After a save to the machine's key the user's own values are cleared, or when they cannot be,
+// overwritten with the same values, so that what was saved last is what the user sees.
 struct SaveLayers {
   std::function<WriteStatus()> saveMachine;
   std::function<WriteStatus()> saveUser;
-  std::function<void()> clearUser;
+  // Stored when the user's key holds none of the settings afterwards.
+  std::function<WriteStatus()> clearUser;
 };
 SavedTo SaveLayered(const SaveLayers& layers);
 

@@ -2,6 +2,7 @@
 #include "startup/engine_command.h"
 
 #include "common/app_texts.h"
+#include "startup/failure_reports.h"
 
 namespace halvorine {
 
@@ -13,19 +14,10 @@ std::wstring EnginePath(std::wstring_view rootDir) {
 }
 
 std::wstring EngineStartFailureText(std::wstring_view enginePath, std::wstring_view reason) {
-  // System messages end with a line break that would leave a gap under the text.
-  while (!reason.empty() &&
-         (reason.back() == L'\r' || reason.back() == L'\n' || reason.back() == L' ')) {
-    reason.remove_suffix(1);
-  }
   std::wstring text = kEngineStartFailedText;
   text += L"\r\n\r\n";
-  text += enginePath;
-  if (!reason.empty()) {
-    text += L"\r\n\r\n";
-    text += reason;
-  }
-  return text;
+  text += ShortenPathInMiddle(enginePath, kShownPathMaxLength);
+  return WithReason(text, reason);
 }
 
 std::wstring BuildEngineCommand(std::wstring_view rootDir, const SettingsRecord& record,

@@ -19,7 +19,7 @@ struct ScreenSize {
 std::wstring EnginePath(std::wstring_view rootDir);
 
 // The report of an engine that exists but could not be started: what failed, the engine's path
-// and the system's reason, each on its own paragraph.
+// (shortened in the middle when long) and the system's reason, each on its own paragraph.
 std::wstring EngineStartFailureText(std::wstring_view enginePath, std::wstring_view reason);
 
 // "<root>\Ulvo.exe" quoted, " /s", the video mode, "-", six flag digits and the volume.

@@ -6,6 +6,7 @@
 #include "common/app_texts.h"
 #include "common/win_handles.h"
 #include "startup/engine_command.h"
+#include "startup/system_message_win.h"
 
 namespace halvorine {
 
@@ -32,18 +33,6 @@ void WaitPumpingMessages(HANDLE process) {
     // The process ended, or the handle can no longer be waited on.
     return;
   }
-}
-
-// The system's own text for an error code, in the user's language.
-std::wstring SystemMessage(DWORD error) {
-  wchar_t* buffer = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::wstring text = length > 0 && buffer ? std::wstring(buffer, length)
-                                           : L"Error " + std::to_wstring(error) + L".";
-  if (buffer) LocalFree(buffer);
-  return text;
 }
 
 }  // namespace

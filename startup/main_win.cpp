@@ -6,39 +6,27 @@
 #include "config_window/form1_win.h"
 #include "settings/registry_store_win.h"
 #include "startup/engine_command.h"
+#include "startup/failure_reports.h"
 #include "startup/launcher_win.h"
+#include "startup/preview_win.h"
 #include "startup/screensaver_switch.h"
+#include "startup/single_instance_win.h"
+#include "startup/system_message_win.h"
 
 namespace halvorine {
 namespace {
 
-// Named per session, so the check holds whatever name or path Windows starts the file under.
-constexpr wchar_t kInstanceMutexName[] = L"Local\\Corvandel.Halvorine.Screensaver";
 constexpr UINT kPreviewLifetimeMs = 100;
 constexpr int kEngineWindowStyle = SW_SHOWNORMAL;
 
-// Marks this instance for as long as the process lives; empty when another instance runs.
-win::UniqueHandle ClaimSingleInstance() {
-  win::UniqueHandle mutex(CreateMutexW(nullptr, FALSE, kInstanceMutexName));
-  if (GetLastError() == ERROR_ALREADY_EXISTS) mutex.reset();
-  return mutex;
-}
-
-// Preview draws nothing: it lives until the first tick of a timer.
-void RunPreview() {
-  const UINT_PTR timer = SetTimer(nullptr, 0, kPreviewLifetimeMs, nullptr);
-  MSG message;
-  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    if (message.message == WM_TIMER && message.hwnd == nullptr && message.wParam == timer) break;
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-  KillTimer(nullptr, timer);
-}
-
 void RunConfiguration(HINSTANCE instance, const SettingsRecord& record) {
   const HWND form = CreateForm1(instance, record, [](const SettingsRecord& edited) {
-    return SaveSettings(edited) != SavedTo::Nowhere;
+    const SavedTo savedTo = SaveSettings(edited);
+    if (savedTo == SavedTo::MachineHiddenByUser) {
+      // Stored, so the window closes; but this user would go on seeing their older settings.
+      MessageBoxW(GetActiveWindow(), kUserSettingsKeptText, kAppTitle, MB_OK | MB_ICONWARNING);
+    }
+    return savedTo != SavedTo::Nowhere;
   });
   if (form == nullptr) return;
   ShowForm1(form);
@@ -56,29 +44,33 @@ void RunEngine(const LoadedSettings& settings) {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   using namespace halvorine;
-  const win::UniqueHandle instanceMark = ClaimSingleInstance();
-  if (!instanceMark) return 0;
+  const InstanceClaim instanceClaim = ClaimSingleInstance();
+  if (instanceClaim.anotherRuns) return 0;
 
   const ScreensaverMode mode = ModeFromArguments(ArgumentText(GetCommandLineW()));
-  // Every mode needs an installed program, even those that use no setting.
-  const std::optional<LoadedSettings> settings = LoadSettings();
-  if (!settings) {
-    MessageBoxW(nullptr, kMissingInstallText, kAppTitle, MB_OK);
+  // Every mode needs an installed program and readable settings, even those that use no setting.
+  const LoadResult loaded = LoadSettings();
+  const std::wstring reason =
+      loaded.status == LoadStatus::Unreadable ? SystemMessage(loaded.error) : std::wstring();
+  if (const std::optional<std::wstring> failure = LoadFailureText(loaded.status, reason)) {
+    // The missing-install message has always been shown without an icon.
+    const UINT icon = loaded.status == LoadStatus::NotInstalled ? 0 : MB_ICONEXCLAMATION;
+    MessageBoxW(nullptr, failure->c_str(), kAppTitle, MB_OK | icon);
     return 0;
   }
 
   switch (mode) {
     case ScreensaverMode::Preview:
-      RunPreview();
+      RunPreview(SetTimer(nullptr, 0, kPreviewLifetimeMs, nullptr));
       break;
     case ScreensaverMode::Configure:
-      RunConfiguration(instance, settings->record);
+      RunConfiguration(instance, loaded.settings.record);
       break;
     case ScreensaverMode::ChangePassword:
       MessageBeep(MB_OK);
       break;
     case ScreensaverMode::Run:
-      RunEngine(*settings);
+      RunEngine(loaded.settings);
       break;
   }
   return 0;

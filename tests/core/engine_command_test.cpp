@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "startup/failure_reports.h"
+
 namespace halvorine {
 namespace {
 
@@ -125,6 +127,13 @@ TEST(EngineStartFailureText, NamesTheEngineAndTheReason) {
   for (const Case& c : cases) {
     EXPECT_EQ(EngineStartFailureText(L"C:\\Saver\\Ulvo.exe", c.reason), c.expected);
   }
+}
+
+TEST(EngineStartFailureText, ShortensALongPathInTheMiddle) {
+  const std::wstring engine = L"C:\\" + std::wstring(300, L'x') + L"\\Ulvo.exe";
+  EXPECT_EQ(EngineStartFailureText(engine, L"Too long."),
+            L"The screensaver engine could not be started.\r\n\r\n" +
+                ShortenPathInMiddle(engine, kShownPathMaxLength) + L"\r\n\r\nToo long.");
 }
 
 }  // namespace

@@ -363,22 +363,30 @@ TEST(SaveLayered, TheUsersKeyTakesTheSettingsOnlyWhenTheMachineRefusesAccess) {
   using W = WriteStatus;
   struct Case {
     W machine;
+    W clear;  // removing the user's own values after a save to the machine's key
     W user;
     SavedTo savedTo;
     bool userTried;
     bool userCleared;
   };
   const Case cases[] = {
-      {W::Stored, W::Stored, SavedTo::Machine, false, true},
-      {W::Stored, W::AccessDenied, SavedTo::Machine, false, true},
-      {W::AccessDenied, W::Stored, SavedTo::User, true, false},
-      {W::AccessDenied, W::AccessDenied, SavedTo::Nowhere, true, false},
-      {W::AccessDenied, W::Failed, SavedTo::Nowhere, true, false},
-      {W::Failed, W::Stored, SavedTo::Nowhere, false, false},
+      {W::Stored, W::Stored, W::Stored, SavedTo::Machine, false, true},
+      {W::Stored, W::Stored, W::AccessDenied, SavedTo::Machine, false, true},
+      {W::AccessDenied, W::Stored, W::Stored, SavedTo::User, true, false},
+      {W::AccessDenied, W::Stored, W::AccessDenied, SavedTo::Nowhere, true, false},
+      {W::AccessDenied, W::Stored, W::Failed, SavedTo::Nowhere, true, false},
+      {W::Failed, W::Stored, W::Stored, SavedTo::Nowhere, false, false},
+      // The user's values cannot be removed: they get the same values as the machine's key.
+      {W::Stored, W::AccessDenied, W::Stored, SavedTo::Machine, true, true},
+      {W::Stored, W::Failed, W::Stored, SavedTo::Machine, true, true},
+      // Nor replaced: the user's older values still win, which the user must hear about.
+      {W::Stored, W::AccessDenied, W::AccessDenied, SavedTo::MachineHiddenByUser, true, true},
+      {W::Stored, W::Failed, W::Failed, SavedTo::MachineHiddenByUser, true, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "machine " << static_cast<int>(c.machine) << ", user "
-                                    << static_cast<int>(c.user));
+    SCOPED_TRACE(testing::Message()
+                 << "machine " << static_cast<int>(c.machine) << ", clear "
+                 << static_cast<int>(c.clear) << ", user " << static_cast<int>(c.user));
     bool userTried = false;
     bool userCleared = false;
     const SavedTo savedTo = SaveLayered({
@@ -387,7 +395,10 @@ TEST(SaveLayered, TheUsersKeyTakesTheSettingsOnlyWhenTheMachineRefusesAccess) {
           userTried = true;
           return c.user;
         },
-        [&] { userCleared = true; },
+        [&] {
+          userCleared = true;
+          return c.clear;
+        },
     });
     EXPECT_EQ(savedTo, c.savedTo);
     EXPECT_EQ(userTried, c.userTried);

@@ -6,6 +6,8 @@
 
 #include "common/app_texts.h"
 #include "startup/engine_command.h"
+#include "startup/failure_reports.h"
+#include "startup/single_instance_win.h"
 #include "tests/win/module_fixture.h"
 #include "tests/win/test_support_win.h"
 
@@ -144,6 +146,55 @@ TEST_F(Module, SecondInstanceEndsAtOnceWhileTheFirstRuns) {
   DeleteFileW(copy.c_str());
 }
 
+TEST_F(Module, MarkThatCannotBeMadeDoesNotStopTheScreensaver) {
+  struct Case {
+    const char* name;
+    std::function<HANDLE()> takeName;
+    bool runs;
+  };
+  const Case cases[] = {
+      // CreateMutex fails with ERROR_INVALID_HANDLE when another kind of object has the name.
+      {"the name taken by an event",
+       [] { return CreateEventW(nullptr, TRUE, FALSE, kInstanceMarkName); }, true},
+      {"the name taken by a semaphore",
+       [] { return CreateSemaphoreW(nullptr, 0, 1, kInstanceMarkName); }, true},
+      // A mark that this program may not open belongs to an instance running under another
+      // account: that still counts as another instance.
+      {"a mark this program may not open",
+       [] {
+         ACL empty;
+         SECURITY_DESCRIPTOR descriptor;
+         SECURITY_ATTRIBUTES attributes = {sizeof(attributes), &descriptor, FALSE};
+         if (!InitializeAcl(&empty, sizeof(empty), ACL_REVISION) ||
+             !InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) ||
+             !SetSecurityDescriptorDacl(&descriptor, TRUE, &empty, FALSE)) {
+           return HANDLE{};
+         }
+         return CreateMutexW(&attributes, FALSE, kInstanceMarkName);
+       },
+       false},
+  };
+  ReleaseEngine();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeleteFileW(recordPath_.c_str());
+    const win::UniqueHandle taken(c.takeName());
+    ASSERT_TRUE(taken) << "the name could not be taken: error " << GetLastError();
+    test::Process module;
+    ASSERT_NO_FATAL_FAILURE(Start(module, L"/s"));
+    if (c.runs) {
+      EXPECT_TRUE(WaitForEngineRecord(kDeadlineMs).has_value())
+          << "the engine was not started; " << test::DescribeProcess(module);
+      EXPECT_TRUE(module.WaitExit(kDeadlineMs).has_value());
+    } else {
+      const test::WatchedEnd end = test::WaitEndWatchingWindows(module, test::NoWindow);
+      EXPECT_TRUE(end.ended);
+      EXPECT_FALSE(end.strayWindow);
+      EXPECT_FALSE(EngineStarted());
+    }
+  }
+}
+
 TEST_F(Module, MissingEngineIsReportedOnceAndTheModuleEnds) {
   test::StoreSetting(L"Root", test::FakeEngineDir() + L"\\no such folder");
   test::Process module = test::StartModule(L"/s");
@@ -193,10 +244,23 @@ TEST_F(Module, EngineThatCannotStartIsReportedWithItsPathAndReason) {
     EXPECT_EQ(test::WindowText(box), kAppTitle);
     const std::wstring text = test::MessageBoxText(box);
     EXPECT_EQ(text.rfind(kEngineStartFailedText, 0), 0u) << "says what failed";
-    EXPECT_NE(text.find(L"\r\n" + engine + L"\r\n"), std::wstring::npos) << "names the engine";
-    EXPECT_GT(text.size(), std::wstring(kEngineStartFailedText).size() + engine.size() + 8)
+    // A long path is shortened in the middle, as a path cannot wrap.
+    const std::wstring shown = ShortenPathInMiddle(engine, kShownPathMaxLength);
+    EXPECT_NE(text.find(L"\r\n" + shown + L"\r\n"), std::wstring::npos) << "names the engine";
+    EXPECT_GT(text.size(), std::wstring(kEngineStartFailedText).size() + shown.size() + 8)
         << "gives the system's reason";
     EXPECT_TRUE(test::MessageBoxHasIcon(box));
+    RECT boxRect = {};
+    ASSERT_TRUE(GetWindowRect(box, &boxRect));
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof(monitor);
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(box, MONITOR_DEFAULTTONEAREST), &monitor));
+    EXPECT_TRUE(boxRect.left >= monitor.rcWork.left && boxRect.right <= monitor.rcWork.right &&
+                boxRect.top >= monitor.rcWork.top && boxRect.bottom <= monitor.rcWork.bottom)
+        << "the box (" << boxRect.right - boxRect.left << "x" << boxRect.bottom - boxRect.top
+        << " at " << boxRect.left << "," << boxRect.top << ") must fit the screen's work area ("
+        << monitor.rcWork.right - monitor.rcWork.left << "x"
+        << monitor.rcWork.bottom - monitor.rcWork.top << ")";
     test::PressMessageBoxOk(box);
     const test::WatchedEnd end =
         test::WaitEndWatchingWindows(module, [box](HWND window) { return window == box; });

@@ -8,6 +8,7 @@
 #include "config_window/form1_layout.h"
 #include "tests/win/module_fixture.h"
 #include "tests/win/test_support_win.h"
+#include "tests/win/unreadable_key.h"
 
 namespace halvorine {
 namespace {
@@ -170,6 +171,67 @@ TEST_F(ModuleSettings, RootInTheUsersKeyAloneIsNoInstall) {
   test::PressMessageBoxOk(box);
   EXPECT_TRUE(module.WaitExit(kDeadlineMs).has_value());
   EXPECT_FALSE(EngineStarted());
+}
+
+TEST_F(ModuleSettings, OwnOlderSettingsThatWouldStillWinAreReportedAfterOk) {
+  struct Case {
+    const char* name;
+    bool olderOwnSettings;  // the user's read-only key holds settings of their own
+  };
+  const Case cases[] = {{"older settings of the user's own", true},
+                        {"no settings of the user's own", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::DeleteSettingsKey(Layer::User);
+    test::StoreSetting(L"Note", L"not a setting", Layer::User);
+    if (c.olderOwnSettings) test::StoreSetting(L"Volume", L"2", Layer::User);
+    const test::ReadOnlyKey readOnly(Layer::User);
+    ASSERT_TRUE(readOnly.applied());
+
+    test::Process module;
+    const HWND form = OpenWindow(module);
+    ASSERT_NE(form, nullptr);
+    SetVolume(form, 6);
+    Press(form, Form1Control::OkButton);
+    if (c.olderOwnSettings) {
+      const HWND box = test::WaitForWindow(module.id(), kDialogClass, kDeadlineMs);
+      ASSERT_NE(box, nullptr) << "no word that the user's older settings still win; "
+                              << test::DescribeProcess(module);
+      EXPECT_EQ(test::WindowText(box), kAppTitle);
+      EXPECT_EQ(test::MessageBoxText(box), kUserSettingsKeptText);
+      EXPECT_TRUE(test::MessageBoxHasIcon(box));
+      test::PressMessageBoxOk(box);
+      EXPECT_TRUE(module.WaitExit(kDeadlineMs).has_value()) << "the save is done: the module ends";
+    } else {
+      EXPECT_TRUE(EndsWithoutMessage(module)) << "nothing of the user's would win";
+    }
+    EXPECT_EQ(ReadRegString(HKEY_LOCAL_MACHINE, kSettingsKey, L"Volume"), L"6");
+  }
+}
+
+TEST_F(ModuleSettings, MachineKeyThatMayNotBeReadIsReportedWithTheReasonInEveryMode) {
+  const test::UnreadableKey unreadable(kMachineSettings);
+  ASSERT_TRUE(unreadable.applied());
+  for (const wchar_t* arguments : {L"/s", L"/c", L"/p", L"/a"}) {
+    SCOPED_TRACE(testing::Message() << "arguments \"" << arguments << "\"");
+    test::Process module;
+    ASSERT_NO_FATAL_FAILURE(Start(module, arguments));
+    const HWND box = test::WaitForWindow(module.id(), kDialogClass, kDeadlineMs);
+    ASSERT_NE(box, nullptr) << "no message; " << test::DescribeProcess(module);
+    EXPECT_EQ(test::WindowText(box), kAppTitle);
+    const std::wstring text = test::MessageBoxText(box);
+    EXPECT_EQ(text.rfind(std::wstring(kSettingsUnreadableText) + L"\r\n\r\n", 0), 0u)
+        << "says the settings cannot be read, not that the program is missing";
+    EXPECT_GT(text.size(), std::wstring(kSettingsUnreadableText).size() + 8)
+        << "gives the system's reason";
+    EXPECT_TRUE(test::MessageBoxHasIcon(box));
+    for (HWND window : test::WindowsOfProcess(module.id(), true)) {
+      EXPECT_EQ(test::ClassName(window), kDialogClass) << "only the message may be shown";
+    }
+    test::PressMessageBoxOk(box);
+    EXPECT_TRUE(module.WaitExit(kDeadlineMs).has_value());
+    EXPECT_FALSE(EngineStarted());
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "settings/registry_store_win.h"
 #include "settings/settings_record.h"
 #include "tests/win/test_support_win.h"
+#include "tests/win/unreadable_key.h"
 
 namespace halvorine {
 namespace {
@@ -73,23 +74,23 @@ TEST_F(SettingsKey, LoadTakesStringValuesAndIgnoresOtherTypes) {
   test::StoreRaw(L"SFX", REG_DWORD, &zero, sizeof(zero));  // a number value counts as not stored
   test::StoreSetting(L"Comments", L"0");
   test::StoreSetting(L"Volume", L"3");
-  const std::optional<LoadedSettings> loaded = LoadSettings();
-  ASSERT_TRUE(loaded.has_value());
-  EXPECT_EQ(loaded->rootDir, L"C:\\Saver");
-  EXPECT_EQ(loaded->record.useDesktop, 1);
-  EXPECT_EQ(loaded->record.videoIndex, 3);
-  EXPECT_EQ(loaded->record.sfx, 1);
-  EXPECT_EQ(loaded->record.comments, 0);
-  EXPECT_EQ(loaded->record.volume, 3);
+  const LoadResult loaded = LoadSettings();
+  ASSERT_EQ(loaded.status, LoadStatus::Loaded);
+  EXPECT_EQ(loaded.settings.rootDir, L"C:\\Saver");
+  EXPECT_EQ(loaded.settings.record.useDesktop, 1);
+  EXPECT_EQ(loaded.settings.record.videoIndex, 3);
+  EXPECT_EQ(loaded.settings.record.sfx, 1);
+  EXPECT_EQ(loaded.settings.record.comments, 0);
+  EXPECT_EQ(loaded.settings.record.volume, 3);
 }
 
 TEST_F(SettingsKey, RootThatIsNotAPlainStringCountsAsMissing) {
   const std::wstring expandable = L"%ProgramFiles%\\Saver";
   test::StoreRaw(L"Root", REG_EXPAND_SZ, expandable.c_str(),
                  static_cast<DWORD>((expandable.size() + 1) * sizeof(wchar_t)));
-  EXPECT_FALSE(LoadSettings().has_value());
+  EXPECT_EQ(LoadSettings().status, LoadStatus::NotInstalled);
   test::DeleteSettingsKey();
-  EXPECT_FALSE(LoadSettings().has_value());
+  EXPECT_EQ(LoadSettings().status, LoadStatus::NotInstalled);
   EXPECT_FALSE(test::SettingsKeyExists()) << "loading must not create the key";
   EXPECT_FALSE(test::SettingsKeyExists(test::Layer::User));
 }
@@ -126,10 +127,10 @@ TEST_F(SettingsKey, SavedRecordsLoadBackUnchanged) {
     saved.sfx = saved.comments = saved.fps = (variant >> 1) & 1;
     saved.blur = saved.lowCpu = saved.antialias = 1 - ((variant >> 1) & 1);
     ASSERT_EQ(SaveSettings(saved), SavedTo::Machine);
-    const std::optional<LoadedSettings> loaded = LoadSettings();
-    ASSERT_TRUE(loaded.has_value());
-    EXPECT_EQ(loaded->rootDir, L"D:\\\u0391\u03b8\u03ae\u03bd\u03b1");
-    EXPECT_EQ(loaded->record, saved);
+    const LoadResult loaded = LoadSettings();
+    ASSERT_EQ(loaded.status, LoadStatus::Loaded);
+    EXPECT_EQ(loaded.settings.rootDir, L"D:\\\u0391\u03b8\u03ae\u03bd\u03b1");
+    EXPECT_EQ(loaded.settings.record, saved);
   }
 }
 
@@ -146,19 +147,19 @@ TEST_F(SettingsKey, TheUsersTextsWinAndTheMachineFillsTheRest) {
   const DWORD one = 1;
   test::StoreRaw(L"Blur", REG_DWORD, &one, sizeof(one), test::Layer::User);  // not a text
   test::StoreSetting(L"VideoMode", L"1024x768", test::Layer::User);
-  const std::optional<LoadedSettings> loaded = LoadSettings();
-  ASSERT_TRUE(loaded.has_value());
-  EXPECT_EQ(loaded->rootDir, L"C:\\Saver");
-  EXPECT_EQ(loaded->record.sfx, 1);
-  EXPECT_EQ(loaded->record.volume, 7);
-  EXPECT_EQ(loaded->record.blur, 1);
-  EXPECT_EQ(loaded->record.videoIndex, 2);
+  const LoadResult loaded = LoadSettings();
+  ASSERT_EQ(loaded.status, LoadStatus::Loaded);
+  EXPECT_EQ(loaded.settings.rootDir, L"C:\\Saver");
+  EXPECT_EQ(loaded.settings.record.sfx, 1);
+  EXPECT_EQ(loaded.settings.record.volume, 7);
+  EXPECT_EQ(loaded.settings.record.blur, 1);
+  EXPECT_EQ(loaded.settings.record.videoIndex, 2);
 }
 
 TEST_F(SettingsKey, RootInTheUsersKeyAloneIsNoInstall) {
   test::StoreSetting(L"Root", L"C:\\Saver", test::Layer::User);
   test::StoreSetting(L"SFX", L"0", test::Layer::User);
-  EXPECT_FALSE(LoadSettings().has_value());
+  EXPECT_EQ(LoadSettings().status, LoadStatus::NotInstalled);
   EXPECT_FALSE(test::SettingsKeyExists(test::Layer::Machine));
 }
 
@@ -187,9 +188,9 @@ TEST_F(SettingsKey, RefusedMachineKeySendsTheSettingsToTheUsersKey) {
                           {L"Volume", L"4"}};
   EXPECT_EQ(SettingTexts(test::SettingsKeyValues(test::Layer::User)), expected)
       << "exactly the nine settings, no Root";
-  const std::optional<LoadedSettings> loaded = LoadSettings();
-  ASSERT_TRUE(loaded.has_value());
-  EXPECT_EQ(loaded->record, record);
+  const LoadResult loaded = LoadSettings();
+  ASSERT_EQ(loaded.status, LoadStatus::Loaded);
+  EXPECT_EQ(loaded.settings.record, record);
 }
 
 TEST_F(SettingsKey, SaveToTheMachineRemovesTheUsersOwnValues) {
@@ -203,9 +204,9 @@ TEST_F(SettingsKey, SaveToTheMachineRemovesTheUsersOwnValues) {
   // Only what is not a setting stays in the user's key.
   EXPECT_EQ(SettingTexts(test::SettingsKeyValues(test::Layer::User)),
             (Texts{{L"Root", L"D:\\Elsewhere"}}));
-  const std::optional<LoadedSettings> loaded = LoadSettings();
-  ASSERT_TRUE(loaded.has_value());
-  EXPECT_EQ(loaded->record, record);
+  const LoadResult loaded = LoadSettings();
+  ASSERT_EQ(loaded.status, LoadStatus::Loaded);
+  EXPECT_EQ(loaded.settings.record, record);
 }
 
 TEST_F(SettingsKey, BothKeysRefusedSavesNowhere) {
@@ -221,6 +222,56 @@ TEST_F(SettingsKey, BothKeysRefusedSavesNowhere) {
   }
   EXPECT_EQ(test::SettingsKeyValues(), machineBefore);
   EXPECT_EQ(test::SettingsKeyValues(test::Layer::User), userBefore);
+}
+
+TEST_F(SettingsKey, MachineKeyThatMayNotBeReadIsToldApartFromAMissingInstall) {
+  test::StoreSetting(L"Root", L"C:\\Saver");
+  test::StoreSetting(L"SFX", L"0", test::Layer::User);
+  {
+    const test::UnreadableKey unreadable(kMachineSettings);
+    ASSERT_TRUE(unreadable.applied());
+    const LoadResult loaded = LoadSettings();
+    EXPECT_EQ(loaded.status, LoadStatus::Unreadable);
+    EXPECT_EQ(loaded.error, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  }
+  const LoadResult loaded = LoadSettings();
+  EXPECT_EQ(loaded.status, LoadStatus::Loaded) << "readable again";
+  EXPECT_EQ(loaded.error, static_cast<DWORD>(ERROR_SUCCESS));
+}
+
+TEST_F(SettingsKey, UsersOwnValuesThatCannotBeRemovedAreReportedOnlyWhenTheyWouldWin) {
+  struct Case {
+    const char* name;
+    Texts userValues;  // stored before the user's key is made read-only
+    SavedTo savedTo;
+  };
+  const Case cases[] = {
+      {"older settings of the user's own",
+       {{L"SFX", L"0"}, {L"Volume", L"2"}},
+       SavedTo::MachineHiddenByUser},
+      // Empty texts and other values are never read as settings: nothing would win.
+      {"no settings of the user's own", {{L"Volume", L""}, {L"Note", L"kept"}}, SavedTo::Machine},
+      {"an empty key", {}, SavedTo::Machine},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::DeleteSettingsKey(test::Layer::Machine);
+    test::DeleteSettingsKey(test::Layer::User);
+    test::StoreSetting(L"Root", L"C:\\Saver");
+    for (const auto& [name, text] : c.userValues) test::StoreSetting(name, text, test::Layer::User);
+    SettingsRecord record = DefaultRecord();
+    record.sfx = 1;
+    record.volume = 6;
+    const auto userBefore = test::SettingsKeyValues(test::Layer::User);
+    {
+      const test::ReadOnlyKey readOnly(test::Layer::User);
+      ASSERT_TRUE(readOnly.applied());
+      EXPECT_EQ(SaveSettings(record), c.savedTo);
+    }
+    EXPECT_EQ(test::SettingsKeyValues(test::Layer::User), userBefore);
+    EXPECT_EQ(ReadRegString(HKEY_LOCAL_MACHINE, kSettingsKey, L"Volume"), L"6")
+        << "the machine's key has the settings all the same";
+  }
 }
 
 }  // namespace
