@@ -3,15 +3,23 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <string>
 #include <string_view>
 
 #include "common/win_handles.h"
+#include "engine/diagnostics_win.h"
 #include "engine/engine_window.h"
 #include "engine/overlay.h"
 #include "engine/story.h"
 
 namespace ulvo {
 namespace {
+
+// A hand on the mouse sends moves close together; the display's own jumps come alone.
+constexpr unsigned long long kMoveStreamMilliseconds = 250;
+// How long a lone jump waits for the display change that would explain it: under load, Wine
+// on X reports the change seconds after the pointer moved.
+constexpr unsigned long long kLoneMoveConfirmMilliseconds = 3000;
 
 COLORREF ToColorRef(Colour colour) { return RGB(colour.red, colour.green, colour.blue); }
 
@@ -40,6 +48,7 @@ Engine::Engine(const EngineOptions& options, std::uint32_t salt)
       chimeCues_(salt) {}
 
 bool Engine::LayOut(const std::vector<Rect>& monitors) {
+  monitors_ = monitors;
   const ScreenLayout layout = LayOutScreens(monitors, options_.width, options_.height);
   // The old buffers go first, so the memory held never exceeds one layout's.
   outputs_.clear();
@@ -64,6 +73,29 @@ bool Engine::LayOut(const std::vector<Rect>& monitors) {
       return false;
     }
     outputs_.push_back(std::move(output));
+  }
+  return true;
+}
+
+bool Engine::FollowDisplay(const std::vector<Rect>& monitors) {
+  if (monitors == monitors_) return false;
+  if (!LayOut(monitors)) {
+    Report(L"cannot create the back buffers for a " + std::to_wstring(layout_.frameWidth) + L"x" +
+           std::to_wstring(layout_.frameHeight) + L" frame after a display change");
+    End(kExitStartFailed);
+    return true;
+  }
+  // The pointer may have been moved by the change, not by the user: where it is now is where
+  // later moves are measured from.
+  POINT at{};
+  mouseSeen_ = GetCursorPos(&at) != FALSE;
+  firstMouse_ = lastMouse_ = at;
+  loneMovePending_ = false;
+  if (window_ != nullptr) {
+    const Rect& place = layout_.window;
+    SetWindowPos(window_, HWND_TOPMOST, place.left, place.top, place.width, place.height,
+                 SWP_NOACTIVATE);
+    InvalidateRect(window_, nullptr, FALSE);
   }
   return true;
 }
@@ -102,16 +134,32 @@ void Engine::Present(HDC dc) {
   for (const auto& output : outputs_) output->Show(dc);
 }
 
-void Engine::OnMouseMove(int x, int y) {
+void Engine::OnMouseMove(int x, int y, unsigned long long tick) {
+  const POINT previous = lastMouse_;
+  const unsigned long long previousTick = lastMouseTick_;
+  lastMouse_ = {x, y};
+  lastMouseTick_ = tick;
   if (!mouseSeen_) {
     mouseSeen_ = true;
     firstMouse_ = {x, y};
     return;
   }
-  if (MovedBeyondTolerance(firstMouse_.x, firstMouse_.y, x, y)) End();
+  if (!MovedBeyondTolerance(firstMouse_.x, firstMouse_.y, x, y)) return;
+  const bool moved = previous.x != x || previous.y != y;
+  if (moved && (loneMovePending_ || tick - previousTick <= kMoveStreamMilliseconds)) {
+    End();
+    return;
+  }
+  loneMovePending_ = true;
+  loneMoveTick_ = tick;
 }
 
-void Engine::End() {
+void Engine::ConfirmLoneMove(unsigned long long tick) {
+  if (loneMovePending_ && tick - loneMoveTick_ >= kLoneMoveConfirmMilliseconds) End();
+}
+
+void Engine::End(int exitCode) {
+  exitCode_ = exitCode;
   if (window_ != nullptr) DestroyWindow(window_);
 }
 

@@ -29,6 +29,10 @@ class Engine {
   bool LayOut(const std::vector<Rect>& monitors);
   const ScreenLayout& Layout() const { return layout_; }
 
+  // When the monitors differ from those laid out, lays out again over them, moves the window over
+  // the new virtual screen and repaints it. True if they differed. A failed layout ends the show.
+  bool FollowDisplay(const std::vector<Rect>& monitors);
+
   void SetWindow(HWND window) { window_ = window; }
   HWND Window() const { return window_; }
   std::uint64_t Frames() const { return frames_; }
@@ -38,9 +42,16 @@ class Engine {
   // Everything: black wherever no frame is shown, then the frames.
   void Present(HDC dc);
 
-  // The pointer at (x, y) in window coordinates.
-  void OnMouseMove(int x, int y);
-  void End();
+  // The pointer at (x, y) in screen coordinates, at `tick` milliseconds. A move beyond the
+  // tolerance ends the show when the pointer was moving just before, as a hand moves it; a lone
+  // jump may be the display's doing (Wine on X moves the pointer before it reports the change),
+  // so it ends the show only if the monitors stay the same for a while (ConfirmLoneMove).
+  void OnMouseMove(int x, int y, unsigned long long tick);
+  // Ends the show for a lone move that the display did not explain in time.
+  void ConfirmLoneMove(unsigned long long tick);
+  // Ends the show: the window goes, and the program exits with `exitCode`.
+  void End(int exitCode = 0);
+  int ExitCode() const { return exitCode_; }
 
  private:
   void DrawTexts(const MonitorOutput& output, double seconds);
@@ -48,6 +59,7 @@ class Engine {
 
   EngineOptions options_;
   std::uint32_t salt_;
+  std::vector<Rect> monitors_;  // as last laid out
   ScreenLayout layout_;
   BandPool pool_;
   std::unique_ptr<Scene> scene_;
@@ -59,6 +71,11 @@ class Engine {
   std::uint64_t frames_ = 0;
   bool mouseSeen_ = false;
   POINT firstMouse_{};
+  POINT lastMouse_{};
+  unsigned long long lastMouseTick_ = 0;
+  bool loneMovePending_ = false;
+  unsigned long long loneMoveTick_ = 0;
+  int exitCode_ = 0;
 };
 
 }  // namespace ulvo

@@ -4,10 +4,16 @@
 #include <windowsx.h>
 
 #include "common/win_handles.h"
+#include "engine/display_win.h"
 #include "engine/engine_window.h"
 
 namespace ulvo {
 namespace {
+
+// Not every system tells a window of a monitor that comes or goes (Wine on X does not): the
+// monitors are compared this often as well, so the show follows within a second.
+constexpr UINT_PTR kDisplayCheckTimer = 1;
+constexpr UINT kDisplayCheckMilliseconds = 250;
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
@@ -26,8 +32,21 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_XBUTTONDOWN:
       engine->End();
       return 0;
-    case WM_MOUSEMOVE:
-      engine->OnMouseMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    case WM_MOUSEMOVE: {
+      // The pointer moves by itself when its monitor goes or the screen's origin shifts: look at
+      // the monitors before taking a move for the user's.
+      if (engine->FollowDisplay(Monitors())) return 0;
+      POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      ClientToScreen(window, &at);
+      engine->OnMouseMove(at.x, at.y, GetTickCount64());
+      return 0;
+    }
+    case WM_DISPLAYCHANGE:
+    case WM_WINDOWPOSCHANGED:  // Wine moves the window when the screen's origin shifts
+      engine->FollowDisplay(Monitors());
+      break;
+    case WM_TIMER:
+      if (!engine->FollowDisplay(Monitors())) engine->ConfirmLoneMove(GetTickCount64());
       return 0;
     case WM_SETCURSOR:
       SetCursor(nullptr);
@@ -49,7 +68,8 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_DESTROY:
       engine->SetWindow(nullptr);
       SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-      PostQuitMessage(0);
+      KillTimer(window, kDisplayCheckTimer);
+      PostQuitMessage(engine->ExitCode());
       return 0;
     default:
       break;
@@ -68,8 +88,11 @@ HWND CreateEngineWindow(HINSTANCE instance, Engine& engine) {
   windowClass.lpszClassName = kEngineWindowClass;
   if (RegisterClassExW(&windowClass) == 0) return nullptr;
   const Rect& place = engine.Layout().window;
-  return CreateWindowExW(WS_EX_TOPMOST, kEngineWindowClass, L"Ulvo", WS_POPUP, place.left,
-                         place.top, place.width, place.height, nullptr, nullptr, instance, &engine);
+  HWND window =
+      CreateWindowExW(WS_EX_TOPMOST, kEngineWindowClass, L"Ulvo", WS_POPUP, place.left, place.top,
+                      place.width, place.height, nullptr, nullptr, instance, &engine);
+  if (window != nullptr) SetTimer(window, kDisplayCheckTimer, kDisplayCheckMilliseconds, nullptr);
+  return window;
 }
 
 }  // namespace ulvo
