@@ -35,16 +35,15 @@ class WindowCreationWatch {
   }
   bool Active() const { return hook_ != nullptr; }
 
-  // Pumps messages until the handle is signalled or the time is up.
+  // Pumps messages until the handle is signalled or the time (with the allowance) is up.
   static bool PumpUntil(HANDLE handle, DWORD timeoutMs) {
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    const halvorine::test::Deadline deadline(timeoutMs);
     for (;;) {
       MSG msg;
       while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-      const ULONGLONG now = GetTickCount64();
-      if (now >= deadline) return false;
-      const DWORD woken = MsgWaitForMultipleObjects(
-          1, &handle, FALSE, static_cast<DWORD>(deadline - now), QS_ALLINPUT);
+      if (deadline.Passed()) return false;
+      const DWORD woken =
+          MsgWaitForMultipleObjects(1, &handle, FALSE, deadline.RemainingMs(), QS_ALLINPUT);
       if (woken == WAIT_OBJECT_0) {
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
         return true;
@@ -293,14 +292,14 @@ TEST(Engine, WindowCreationWatchSeesTheEngineWindow) {
         halvorine::test::WaitForWindow(engine.handles.id, kEngineWindowClass, kDeadlineMs);
     ASSERT_NE(window, nullptr);
     // Let the events queued so far arrive.
-    const ULONGLONG deadline = GetTickCount64() + kDeadlineMs;
-    while (!HasEngineWindow(WindowCreationWatch::Created()) && GetTickCount64() < deadline) {
-      WindowCreationWatch::PumpUntil(process, 50);
-    }
-    EXPECT_TRUE(HasEngineWindow(WindowCreationWatch::Created()));
+    EXPECT_TRUE(halvorine::test::WaitFor(kDeadlineMs, [&] {
+      WindowCreationWatch::PumpUntil(process, 0);
+      return HasEngineWindow(WindowCreationWatch::Created());
+    }));
     PostMessageW(window, WM_CLOSE, 0, 0);
   }
-  EXPECT_EQ(WaitForSingleObject(process, kDeadlineMs), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(process, halvorine::test::Deadline(kDeadlineMs).RemainingMs()),
+            WAIT_OBJECT_0);
   DWORD code = 1;
   GetExitCodeProcess(process, &code);
   EXPECT_EQ(code, 0u);
@@ -336,12 +335,10 @@ TEST(Engine, HugeModeDrawsAFirstFrameAndEndsOnAKey) {
   // back buffers start black.
   const POINT centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
   const halvorine::win::WindowDc screen(nullptr);
-  COLORREF seen = 0;
-  for (const ULONGLONG deadline = GetTickCount64() + kDeadlineMs;
-       seen == 0 && GetTickCount64() < deadline; Sleep(20)) {
-    seen = GetPixel(screen.get(), centre.x, centre.y);
-    if (seen == CLR_INVALID) seen = 0;
-  }
+  const COLORREF seen = halvorine::test::WaitFor(kDeadlineMs, [&]() -> COLORREF {
+    const COLORREF pixel = GetPixel(screen.get(), centre.x, centre.y);
+    return pixel == CLR_INVALID ? 0 : pixel;
+  });
   EXPECT_NE(seen, 0u) << "nothing drawn at the centre of the screen";
   ASSERT_TRUE(halvorine::test::SendKeyPress(engine.window, VK_SPACE));
   EXPECT_EQ(engine.process.WaitExit(kDeadlineMs), std::optional<DWORD>(0));

@@ -14,13 +14,10 @@ constexpr DWORD kDeadlineMs = 30000;
 
 // The engine's window, whichever process owns it.
 HWND FindEngineWindow(DWORD timeoutMs) {
-  const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-  do {
+  return test::WaitFor(timeoutMs, []() -> HWND {
     HWND window = FindWindowW(ulvo::kEngineWindowClass, nullptr);
-    if (window != nullptr && IsWindowVisible(window)) return window;
-    Sleep(20);
-  } while (GetTickCount64() < deadline);
-  return nullptr;
+    return window != nullptr && IsWindowVisible(window) ? window : nullptr;
+  });
 }
 
 TEST(ModuleWithEngine, SavedSettingsShowFullScreenAndAKeyEndsBoth) {

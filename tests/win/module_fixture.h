@@ -26,12 +26,12 @@ struct WatchedEnd {
 inline WatchedEnd WaitEndWatchingWindows(const Process& process,
                                          const std::function<bool(HWND)>& allowed) {
   WatchedEnd watched;
-  const ULONGLONG deadline = GetTickCount64() + Allowance(kDeadlineMs);
-  while (!(watched.ended = process.WaitExit(5).has_value()) && GetTickCount64() < deadline) {
+  watched.ended = WaitFor(kDeadlineMs, [&] {
     for (HWND window : WindowsOfProcess(process.id(), true)) {
       watched.strayWindow = watched.strayWindow || !allowed(window);
     }
-  }
+    return process.WaitExit(0).has_value();
+  });
   return watched;
 }
 
@@ -77,19 +77,27 @@ class Module : public testing::Test {
 
   // The fixture engine's record: its command line and its start-up show state.
   std::optional<std::pair<std::wstring, std::wstring>> WaitForEngineRecord(DWORD timeoutMs) {
-    const ULONGLONG deadline = GetTickCount64() + Allowance(timeoutMs);
-    do {
-      if (auto text = ReadTextFile(recordPath_)) {
-        const size_t first = text->find(L'\n');
-        const size_t second = text->find(L'\n', first + 1);
-        return std::pair(text->substr(0, first), text->substr(first + 1, second - first - 1));
-      }
-      Sleep(20);
-    } while (GetTickCount64() < deadline);
-    return std::nullopt;
+    using Record = std::optional<std::pair<std::wstring, std::wstring>>;
+    return WaitFor(timeoutMs, [&]() -> Record {
+      const std::optional<std::wstring> text = ReadTextFile(recordPath_);
+      if (!text) return std::nullopt;
+      const size_t first = text->find(L'\n');
+      const size_t second = text->find(L'\n', first + 1);
+      return std::pair(text->substr(0, first), text->substr(first + 1, second - first - 1));
+    });
   }
 
   bool EngineStarted() { return ReadTextFile(recordPath_).has_value(); }
+
+  // Starts the module into `module`, whose earlier process must have ended: one still running
+  // holds the single-instance mark, so the new one would end without a word and the test would
+  // fail later and elsewhere. Use with ASSERT_NO_FATAL_FAILURE.
+  static void Start(Process& module, const std::wstring& arguments) {
+    ASSERT_FALSE(module.started() && !module.WaitExit(0).has_value())
+        << "the module started before still runs; " << DescribeProcess(module);
+    module = StartModule(arguments);
+    ASSERT_TRUE(module.started());
+  }
 
   // Lets the fixture engine end as soon as it has written its record.
   void ReleaseEngine() { SetEvent(release_.get()); }

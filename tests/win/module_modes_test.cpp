@@ -213,11 +213,10 @@ TEST_F(Module, QuotedRootCannotRedirectTheEngine) {
   // The path that runs is the root plus the engine name, whatever the root holds.
   test::StoreSetting(L"Root", test::FakeEngineDir() + L"\\Ulvo.exe\" \"x");
   test::Process module = test::StartModule(L"/s");
-  std::optional<DWORD> exit;
-  const ULONGLONG deadline = GetTickCount64() + kDeadlineMs;
-  while (!(exit = module.WaitExit(20)) && GetTickCount64() < deadline) {
+  const std::optional<DWORD> exit = test::WaitFor(kDeadlineMs, [&] {
     for (HWND window : test::WindowsOfProcess(module.id(), true)) test::PressMessageBoxOk(window);
-  }
+    return module.WaitExit(0);
+  });
   EXPECT_TRUE(exit.has_value());
   EXPECT_FALSE(EngineStarted());
 }

@@ -19,8 +19,10 @@ using test::Layer;
 // The configuration window of a running module, driven from this process.
 class ModuleSettings : public test::Module {
  protected:
+  // The window of a new module in `module`; none when it could not be started.
   HWND OpenWindow(test::Process& module) {
-    module = test::StartModule(L"/c");
+    Start(module, L"/c");
+    if (HasFatalFailure()) return nullptr;
     const HWND form = test::WaitForWindow(module.id(), L"", kDeadlineMs);
     if (form != nullptr) {
       EXPECT_EQ(test::WindowText(form), kAppTitle);
@@ -83,7 +85,7 @@ TEST_F(ModuleSettings, UserWithoutRightsToTheMachineKeySavesSeesAndRunsTheirSett
   SetVolume(form, 4);
   SelectVideo(form, 3);
   Press(form, Form1Control::OkButton);
-  EXPECT_TRUE(EndsWithoutMessage(module)) << "OK saved to the user's key and ends";
+  ASSERT_TRUE(EndsWithoutMessage(module)) << "OK saved to the user's key and ends";
 
   EXPECT_EQ(test::SettingsKeyValues(), machineBefore) << "the machine's key is unchanged";
   const std::vector<std::wstring> nine = {L"Antialias",          L"Blur",      L"Comments",
@@ -100,11 +102,11 @@ TEST_F(ModuleSettings, UserWithoutRightsToTheMachineKeySavesSeesAndRunsTheirSett
   EXPECT_EQ(VideoIndex(form), 3);
   EXPECT_EQ(test::WindowText(Item(form, Form1Control::VolumeLabel)), L"Volume [40%]");
   Press(form, Form1Control::CancelButton);
-  EXPECT_TRUE(EndsWithoutMessage(module));
+  ASSERT_TRUE(EndsWithoutMessage(module));
 
   // And the screensaver hands them to the engine.
   ReleaseEngine();
-  module = test::StartModule(L"/s");
+  ASSERT_NO_FATAL_FAILURE(Start(module, L"/s"));
   const auto record = WaitForEngineRecord(kDeadlineMs);
   ASSERT_TRUE(record.has_value()) << "the engine was not started; "
                                   << test::DescribeProcess(module);
@@ -121,7 +123,7 @@ TEST_F(ModuleSettings, SaveToTheMachineKeyRemovesTheUsersOwnValues) {
   EXPECT_EQ(Volume(form), 2) << "the user's value is shown";
   SetVolume(form, 6);
   Press(form, Form1Control::OkButton);
-  EXPECT_TRUE(EndsWithoutMessage(module));
+  ASSERT_TRUE(EndsWithoutMessage(module));
   EXPECT_TRUE(test::SettingsKeyValues(Layer::User).empty());
   EXPECT_EQ(ReadRegString(HKEY_LOCAL_MACHINE, kSettingsKey, L"Volume"), L"6");
   EXPECT_EQ(ReadRegString(HKEY_LOCAL_MACHINE, kSettingsKey, L"SFX"), L"0")
@@ -147,8 +149,7 @@ TEST_F(ModuleSettings, BothKeysRefusedWarnsAndKeepsTheWindowWithTheEdits) {
   EXPECT_EQ(test::MessageBoxText(box), kSaveFailedText);
   EXPECT_TRUE(test::MessageBoxHasIcon(box));
   test::PressMessageBoxOk(box);
-  Sleep(300);
-  EXPECT_FALSE(module.WaitExit(0).has_value()) << "the module must go on";
+  ASSERT_FALSE(module.WaitExit(300).has_value()) << "the module must go on";
   EXPECT_TRUE(IsWindowVisible(form));
   EXPECT_TRUE(Checked(form, Form1Control::BlurBox)) << "the edits are kept";
   EXPECT_EQ(Volume(form), 3);
@@ -161,7 +162,8 @@ TEST_F(ModuleSettings, BothKeysRefusedWarnsAndKeepsTheWindowWithTheEdits) {
 TEST_F(ModuleSettings, RootInTheUsersKeyAloneIsNoInstall) {
   test::DeleteSettingsKey(Layer::Machine);
   test::StoreSetting(L"Root", test::FakeEngineDir(), Layer::User);
-  test::Process module = test::StartModule(L"/s");
+  test::Process module;
+  ASSERT_NO_FATAL_FAILURE(Start(module, L"/s"));
   const HWND box = test::WaitForWindow(module.id(), kDialogClass, kDeadlineMs);
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(test::MessageBoxText(box), kMissingInstallText);

@@ -156,7 +156,12 @@ void Process::Stop() {
   if (!handle_) return;
   if (WaitForSingleObject(handle_.get(), 0) == WAIT_TIMEOUT) {
     TerminateProcess(handle_.get(), 1);
-    WaitForSingleObject(handle_.get(), 5000);
+    // Gone before anything else starts: a module that still ran would hold the single-instance
+    // mark and turn the next start into a silent exit.
+    if (!WaitExit(20000)) {
+      std::fprintf(stderr, "process %lu did not end when stopped\n",
+                   static_cast<unsigned long>(id_));
+    }
   }
   handle_.reset();
 }
@@ -179,8 +184,16 @@ DWORD Allowance(DWORD timeoutMs) {
   return timeoutMs * scale;
 }
 
+Deadline::Deadline(DWORD timeoutMs) : end_(GetTickCount64() + Allowance(timeoutMs)) {}
+
+DWORD Deadline::RemainingMs() const {
+  const ULONGLONG now = GetTickCount64();
+  return now >= end_ ? 0 : static_cast<DWORD>(end_ - now);
+}
+
 std::optional<DWORD> Process::WaitExit(DWORD timeoutMs) const {
-  if (!handle_ || WaitForSingleObject(handle_.get(), Allowance(timeoutMs)) != WAIT_OBJECT_0)
+  if (!handle_ ||
+      WaitForSingleObject(handle_.get(), Deadline(timeoutMs).RemainingMs()) != WAIT_OBJECT_0)
     return std::nullopt;
   DWORD code = 0;
   GetExitCodeProcess(handle_.get(), &code);
@@ -228,14 +241,12 @@ std::vector<HWND> WindowsOfProcess(DWORD processId, bool visibleOnly) {
 }
 
 HWND WaitForWindow(DWORD processId, const std::wstring& className, DWORD timeoutMs) {
-  const ULONGLONG deadline = GetTickCount64() + Allowance(timeoutMs);
-  do {
+  return WaitFor(timeoutMs, [&]() -> HWND {
     for (HWND window : WindowsOfProcess(processId, true)) {
       if (className.empty() || ClassName(window) == className) return window;
     }
-    Sleep(20);
-  } while (GetTickCount64() < deadline);
-  return nullptr;
+    return nullptr;
+  });
 }
 
 std::wstring WindowText(HWND window) {
@@ -277,13 +288,11 @@ bool SendKeyPress(HWND window, WORD key) {
   // seconds later when it is busy (and under emulation); a key pressed before that reaches no
   // window. So the key waits until the window is its thread's active window.
   const DWORD thread = GetWindowThreadProcessId(window, nullptr);
-  const ULONGLONG deadline = GetTickCount64() + 30000;
-  GUITHREADINFO info = {};
-  info.cbSize = sizeof(info);
-  while (!(GetGUIThreadInfo(thread, &info) && info.hwndActive == window) &&
-         GetTickCount64() < deadline) {
-    Sleep(20);
-  }
+  WaitFor(30000, [&] {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof(info);
+    return GetGUIThreadInfo(thread, &info) && info.hwndActive == window;
+  });
   INPUT keys[2] = {};
   keys[0].type = keys[1].type = INPUT_KEYBOARD;
   keys[0].ki.wVk = keys[1].ki.wVk = key;

@@ -61,9 +61,37 @@ class ReadOnlyKey {
 
 // The time to allow for a wait on another program: `timeoutMs`, multiplied by the whole number in
 // HALVORINE_TEST_TIME_SCALE when set (CTest sets it for the runs against the 32-bit build, which
-// runs under user-mode emulation here; the program then says so once). WaitExit and
-// WaitForWindow apply it.
+// runs under user-mode emulation here; the program then says so once).
 DWORD Allowance(DWORD timeoutMs);
+
+// The end of a wait for another program, `timeoutMs` from now with the allowance applied. Every
+// wait of a test goes through it or WaitFor, so a slow build is given its time everywhere.
+class Deadline {
+ public:
+  explicit Deadline(DWORD timeoutMs);
+  bool Passed() const { return GetTickCount64() >= end_; }
+  // What is left, for one system wait (WaitForSingleObject and the like); zero once passed.
+  DWORD RemainingMs() const;
+
+ private:
+  ULONGLONG end_;
+};
+
+inline constexpr DWORD kPollMs = 20;
+
+// The one polling wait: asks `probe` until its answer tests true or the deadline has passed, and
+// returns the last answer (a window, an optional, a flag). It asks once more when the time is up,
+// so that a step that ended while this thread slept is still seen.
+template <typename Probe>
+auto WaitFor(DWORD timeoutMs, Probe&& probe) -> decltype(probe()) {
+  const Deadline deadline(timeoutMs);
+  for (;;) {
+    const bool last = deadline.Passed();
+    auto answer = probe();
+    if (answer || last) return answer;
+    Sleep(kPollMs);
+  }
+}
 
 class Process {
  public:
@@ -77,7 +105,7 @@ class Process {
 
   bool started() const { return static_cast<bool>(handle_); }
   DWORD id() const { return id_; }
-  // The exit code once the process has ended within the time, or none.
+  // The exit code once the process has ended within the time (with the allowance), or none.
   std::optional<DWORD> WaitExit(DWORD timeoutMs) const;
 
  private:
