@@ -15,8 +15,8 @@
 namespace ulvo {
 namespace {
 
-using halvorine::test::Allowance;
 using halvorine::test::Process;
+using halvorine::test::WaitFor;
 
 constexpr DWORD kDeadlineMs = 20000;
 // A 16:9 frame leaves black bands above and below the scene on the 5:4 and 4:3 monitors used here.
@@ -53,17 +53,6 @@ const Layout kOtherMadePrimary{"the other monitor made primary",
                                {{{-1280, 0, 1280, 1024}, false}, {{0, 0, 1024, 768}, true}}};
 
 std::wstring EnginePath() { return halvorine::test::EngineDir() + L"\\Ulvo.exe"; }
-
-// Polls `done` until it holds or the time (scaled by Allowance) is up.
-template <typename Condition>
-bool WaitUntil(Condition done, DWORD timeoutMs) {
-  const ULONGLONG deadline = GetTickCount64() + Allowance(timeoutMs);
-  for (;;) {
-    if (done()) return true;
-    if (GetTickCount64() >= deadline) return false;
-    Sleep(50);
-  }
-}
 
 BOOL CALLBACK AddMonitor(HMONITOR handle, HDC, RECT*, LPARAM list) {
   MONITORINFO info{};
@@ -121,11 +110,11 @@ testing::AssertionResult SetMonitors(const Layout& layout) {
     return testing::AssertionFailure() << "cannot place the request";
   }
   const std::vector<Monitor> expected = SortedMonitors(layout.monitors);
-  if (!WaitUntil([&] { return GetFileAttributesW(request.c_str()) == INVALID_FILE_ATTRIBUTES; },
-                 kDeadlineMs)) {
+  if (!WaitFor(kDeadlineMs,
+               [&] { return GetFileAttributesW(request.c_str()) == INVALID_FILE_ATTRIBUTES; })) {
     return testing::AssertionFailure() << "the session did not take the request";
   }
-  if (!WaitUntil([&] { return CurrentMonitors() == expected; }, kDeadlineMs)) {
+  if (!WaitFor(kDeadlineMs, [&] { return CurrentMonitors() == expected; })) {
     return testing::AssertionFailure() << "Windows did not report " << layout.name << ": "
                                        << CurrentMonitors().size() << " monitors";
   }
@@ -224,21 +213,19 @@ RECT VirtualScreenRect() {
 // Waits until the engine's window covers the virtual screen and the scene shows on every monitor.
 testing::AssertionResult FollowedTo(HWND window, const Layout& layout) {
   testing::AssertionResult last = testing::AssertionFailure() << "never looked";
-  const bool followed = WaitUntil(
-      [&] {
-        const RECT place = WindowPlace(window);
-        const RECT screen = VirtualScreenRect();
-        if (!EqualRect(&place, &screen)) {
-          last = testing::AssertionFailure()
-                 << "the window is at " << place.left << "," << place.top << " to " << place.right
-                 << "," << place.bottom << ", the screen " << screen.left << "," << screen.top
-                 << " to " << screen.right << "," << screen.bottom;
-          return false;
-        }
-        last = SceneOnEveryMonitor(layout);
-        return static_cast<bool>(last);
-      },
-      kDeadlineMs);
+  const bool followed = WaitFor(kDeadlineMs, [&] {
+    const RECT place = WindowPlace(window);
+    const RECT screen = VirtualScreenRect();
+    if (!EqualRect(&place, &screen)) {
+      last = testing::AssertionFailure()
+             << "the window is at " << place.left << "," << place.top << " to " << place.right
+             << "," << place.bottom << ", the screen " << screen.left << "," << screen.top << " to "
+             << screen.right << "," << screen.bottom;
+      return false;
+    }
+    last = SceneOnEveryMonitor(layout);
+    return static_cast<bool>(last);
+  });
   if (followed) return testing::AssertionSuccess();
   return last << " (" << layout.name << ")";
 }
