@@ -101,13 +101,14 @@ set_monitors() {
 
 # Acts on the requests of the session's programs until it is stopped.
 serve_monitor_requests() {
-  local request=$dir/monitors.request
+  local request=$dir/monitors.request taken=$dir/monitors.taken
   while sleep 0.05; do
-    [ -f "$request" ] || continue
-    if ! set_monitors "$(tr -d '[:space:]' <"$request")" >>"$dir/monitors.log" 2>&1; then
-      echo "request refused: $(cat "$request")" >>"$dir/monitors.log"
+    # Taken aside first, so a request placed meanwhile waits for the next round.
+    mv "$request" "$taken" 2>/dev/null || continue
+    if ! set_monitors "$(tr -d '[:space:]' <"$taken")" >>"$dir/monitors.log" 2>&1; then
+      echo "request refused: $(cat "$taken")" >>"$dir/monitors.log"
     fi
-    rm -f "$request"
+    rm -f "$taken"
   done
 }
 
@@ -186,6 +187,12 @@ case "$action" in
     stop_session
     start_display
     export DISPLAY
+    # Until the session is ready, what stop needs to end what was started.
+    {
+      echo "WINEPREFIX=$dir/prefix"
+      echo "XVFB_PID=$XVFB_PID"
+      echo "MONITORS_HELPER_PID=${MONITORS_HELPER_PID:-}"
+    } >"$env_file"
     prepare_prefix
     # Wine reads the screen's DPI from here when the wineserver starts.
     "$wine_dir/wine64" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
