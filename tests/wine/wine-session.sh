@@ -60,21 +60,21 @@ stop_session() {
 
 # Sets the outputs of the dummy-driver display to MONITORS; the others are switched off.
 set_monitors() {
-  local list=$1 specs=() spec left=0 top=0 index=0 args=() primary_seen=0
-  IFS=, read -r -a specs <<<"$list"
-  if [ ${#specs[@]} -lt 1 ] || [ ${#specs[@]} -gt 16 ]; then
+  local list=$1 monitors=() monitor left=0 top=0 index=0 args=() primary_seen=0
+  IFS=, read -r -a monitors <<<"$list"
+  if [ ${#monitors[@]} -lt 1 ] || [ ${#monitors[@]} -gt 16 ]; then
     echo "between 1 and 16 monitors, not: $list" >&2
     return 2
   fi
   # xrandr places outputs from 0,0: shift Windows' coordinates by the top-left corner.
-  for spec in "${specs[@]}"; do
-    [[ $spec =~ ^([0-9]+)x([0-9]+)([+-][0-9]+)([+-][0-9]+)(\*?)$ ]] ||
-      { echo "not a monitor: $spec (WIDTHxHEIGHT+LEFT+TOP[*])" >&2; return 2; }
+  for monitor in "${monitors[@]}"; do
+    [[ $monitor =~ ^([0-9]+)x([0-9]+)([+-][0-9]+)([+-][0-9]+)(\*?)$ ]] ||
+      { echo "not a monitor: $monitor (WIDTHxHEIGHT+LEFT+TOP[*])" >&2; return 2; }
     left=$((BASH_REMATCH[3] < left ? BASH_REMATCH[3] : left))
     top=$((BASH_REMATCH[4] < top ? BASH_REMATCH[4] : top))
   done
-  for spec in "${specs[@]}"; do
-    [[ $spec =~ ^([0-9]+)x([0-9]+)([+-][0-9]+)([+-][0-9]+)(\*?)$ ]]
+  for monitor in "${monitors[@]}"; do
+    [[ $monitor =~ ^([0-9]+)x([0-9]+)([+-][0-9]+)([+-][0-9]+)(\*?)$ ]]
     local mode=${BASH_REMATCH[1]}x${BASH_REMATCH[2]} output=DUMMY$index
     # Each output offers only the modes added to it; adding one twice is refused, harmlessly.
     xrandr --addmode "$output" "$mode" 2>/dev/null || true
@@ -83,7 +83,7 @@ set_monitors() {
     if [ -n "${BASH_REMATCH[5]}" ]; then
       # Windows puts the primary monitor's corner at 0,0.
       if [ "$((BASH_REMATCH[3]))" != 0 ] || [ "$((BASH_REMATCH[4]))" != 0 ]; then
-        echo "the primary monitor is at +0+0, not: $spec" >&2
+        echo "the primary monitor is at +0+0, not: $monitor" >&2
         return 2
       fi
       args+=(--primary)
