@@ -1,13 +1,16 @@
 // Benchmark: the engine's frame rate, processor use and peak memory per setting, and how soon
 // a huge requested mode draws; prints figures, judges nothing.
 //
-// Usage: engine_bench [seconds per case] [path of Ulvo.exe]
+// Usage: engine_bench [seconds per case] [path of Ulvo.exe] [monitors]
+// With "monitors", in a session whose monitors can be changed (wine-session.sh), it measures the
+// engine on two monitors instead, then again after 20 times taking one away and giving it back.
 #include <windows.h>
 // After windows.h, which defines its types.
 #include <psapi.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "bench/process_times_win.h"
@@ -151,6 +154,118 @@ void RunCase(const Case& c, const std::wstring& enginePath, double measureSecond
       stats.frames, stats.seconds);
 }
 
+// Asks the session for other monitors (see wine-session.sh) and waits until Windows has them.
+bool SetMonitors(const char* request, int count) {
+  const char* unixPath = std::getenv("HALVORINE_MONITORS_REQUEST");
+  if (unixPath == nullptr) return false;
+  std::wstring path = L"Z:" + std::wstring(unixPath, unixPath + std::strlen(unixPath));
+  for (wchar_t& c : path) {
+    if (c == L'/') c = L'\\';
+  }
+  const std::wstring aside = path + L".new";
+  {
+    const halvorine::win::UniqueFile file(
+        CreateFileW(aside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    DWORD written = 0;
+    if (!file || !WriteFile(file.get(), request, static_cast<DWORD>(std::strlen(request)), &written,
+                            nullptr)) {
+      return false;
+    }
+  }
+  if (!MoveFileExW(aside.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return false;
+  for (int i = 0; i < 400; ++i) {
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES &&
+        GetSystemMetrics(SM_CMONITORS) == count) {
+      return true;
+    }
+    Sleep(50);
+  }
+  return false;
+}
+
+struct Memory {
+  double workingSetMiB = -1;
+  double privateMiB = -1;
+};
+
+Memory MemoryOf(HANDLE process) {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof(counters);
+  if (!GetProcessMemoryInfo(process, &counters, sizeof(counters))) return {};
+  return {static_cast<double>(counters.WorkingSetSize) / (1024.0 * 1024.0),
+          static_cast<double>(counters.PagefileUsage) / (1024.0 * 1024.0)};
+}
+
+// The engine on two monitors as the other cases, then a second run: its memory before any change,
+// and its processor use and memory after 20 times taking a monitor away and giving it back; its
+// frame rate is over that whole run, the changes included.
+void RunOnChangingMonitors(const std::wstring& enginePath, double measureSeconds,
+                           const std::wstring& statsPath) {
+  constexpr char kTwo[] = "1280x1024+0+0*,1024x768-1024+0";
+  constexpr char kOne[] = "1280x1024+0+0*";
+  if (!SetMonitors(kTwo, 2)) {
+    std::wprintf(L"cannot set two monitors: run in a session with monitors\n");
+    return;
+  }
+  RunCase({L"800x600, two monitors", L"800x600-1001000"}, enginePath, measureSeconds, statsPath);
+  DeleteFileW(statsPath.c_str());
+  const std::wstring tail = L"800x600-1001000";
+  std::wstring command = L"\"" + enginePath + L"\" /s" + tail;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(enginePath.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      nullptr, &startup, &info)) {
+    std::wprintf(L"cannot start the engine (error %lu)\n", GetLastError());
+    return;
+  }
+  const ProcessHandles engine = ProcessHandles::Adopt(info);
+  HWND window = nullptr;
+  for (int i = 0; i < 1200 && window == nullptr; ++i) {
+    if (WaitForSingleObject(engine.process.get(), 50) == WAIT_OBJECT_0) break;
+    window = FindEngineWindow(engine.id);
+  }
+  if (window == nullptr) {
+    std::wprintf(L"no engine window appeared\n");
+    TerminateProcess(engine.process.get(), 1);
+    return;
+  }
+  Sleep(1000);
+  auto measure = [&](const wchar_t* phase) {
+    const double cpuBefore = ProcessorSeconds(engine.id);
+    const double wallBefore = Seconds();
+    Sleep(static_cast<DWORD>(measureSeconds * 1000));
+    const double cpu = 100.0 * (ProcessorSeconds(engine.id) - cpuBefore) / (Seconds() - wallBefore);
+    const Memory memory = MemoryOf(engine.process.get());
+    std::wprintf(L"%-34ls %6.1f %% CPU %7.1f MiB working set %7.1f MiB private\n", phase, cpu,
+                 memory.workingSetMiB, memory.privateMiB);
+  };
+  const Memory before = MemoryOf(engine.process.get());
+  std::wprintf(L"%-34ls %7.1f MiB working set %7.1f MiB private\n", L"again, before any change",
+               before.workingSetMiB, before.privateMiB);
+  const double changesStart = Seconds();
+  int cycles = 0;
+  for (; cycles < 20; ++cycles) {
+    if (!SetMonitors(kOne, 1) || !SetMonitors(kTwo, 2)) break;
+  }
+  const double changesSeconds = Seconds() - changesStart;
+  std::wprintf(L"%d cycles of one monitor away and back in %.1f s\n", cycles, changesSeconds);
+  Sleep(1000);
+  measure(L"after the changes");
+  const bool alive = WaitForSingleObject(engine.process.get(), 0) == WAIT_TIMEOUT;
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  if (WaitForSingleObject(engine.process.get(), 30000) != WAIT_OBJECT_0) {
+    TerminateProcess(engine.process.get(), 1);
+  }
+  Stats stats;
+  if (!alive || !ReadStats(statsPath, stats) || stats.seconds <= 0) {
+    std::wprintf(L"the engine did not run to the end\n");
+    return;
+  }
+  std::wprintf(L"%6.1f fps over the whole run (%llu frames in %.1f s, changes included)\n",
+               static_cast<double>(stats.frames) / stats.seconds, stats.frames, stats.seconds);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -166,7 +281,11 @@ int wmain(int argc, wchar_t** argv) {
       L"engine's threads, as a share of one processor; first frame from process start\n\n",
       enginePath.c_str(), GetSystemMetrics(SM_CXVIRTUALSCREEN),
       GetSystemMetrics(SM_CYVIRTUALSCREEN), measureSeconds);
-  for (const Case& c : kCases) RunCase(c, enginePath, measureSeconds, statsPath);
+  if (argc > 3 && std::wstring(argv[3]) == L"monitors") {
+    RunOnChangingMonitors(enginePath, measureSeconds, statsPath);
+  } else {
+    for (const Case& c : kCases) RunCase(c, enginePath, measureSeconds, statsPath);
+  }
   DeleteFileW(statsPath.c_str());
   return 0;
 }

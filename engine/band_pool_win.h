@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/win_handles.h"
+#include "engine/band_rows.h"
 
 namespace ulvo {
 
@@ -27,6 +28,15 @@ class BandPool {
   void Run(Work& work) {
     RunJob([](void* context, int band, int bands) { (*static_cast<Work*>(context))(band, bands); },
            &work);
+  }
+
+  // Shares `height` rows among the bands: calls work(top, bottom, band) for each band's rows.
+  template <typename Work>
+  void RunRows(int height, Work& work) {
+    auto rows = [&](int band, int bands) {
+      work(BandTop(height, bands, band), BandTop(height, bands, band + 1), band);
+    };
+    Run(rows);
   }
 
  private:

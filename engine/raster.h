@@ -108,12 +108,6 @@ class Canvas {
   std::vector<Pixel> pixels_;
 };
 
-// The first row of band `index` when `height` rows are shared among `bands` nearly equal bands;
-// band i ends where band i + 1 starts, and BandTop(height, bands, bands) is height.
-inline int BandTop(int height, int bands, int index) {
-  return bands <= 0 ? 0 : static_cast<int>(static_cast<long long>(height) * index / bands);
-}
-
 // A band of a canvas's rows. Drawing through it touches those rows only, so the bands of one
 // frame can be drawn at the same time on different threads.
 class CanvasRows {

@@ -13,6 +13,8 @@ packages=(
 )
 # The installer packages (wixl, msiinfo), the release zips and their signing.
 packages+=(wixl msitools zip unzip osslsigncode openssl)
+# A display with several monitors for the engine's tests: Xorg's dummy driver, placed by xrandr.
+packages+=(xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils)
 missing=()
 for package in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then

@@ -1,16 +1,31 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the module and runs it under Wine with the reference engine
-# installed beside it. Usage: run.sh [--x86] [switch]   (default /c; /s runs the screensaver)
+# installed beside it. Usage: run.sh [--x86] [--monitors N] [switch]   (default /c; /s runs the
+# screensaver)
 # --x86 runs the 32-bit build (under user-mode emulation here) instead of the 64-bit one.
 # Without a display it runs on a virtual one and saves a screenshot to build/demo/screenshot.png
-# (after 8 seconds, 20 for the 32-bit build).
+# (after 8 seconds, 20 for the 32-bit build). --monitors 2 or 3 gives that virtual display two
+# monitors (the second, 1024x768, left of the 1280x1024 primary) or three (the third above it).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=win64
-if [ "${1:-}" = --x86 ]; then
-  build=win32
+screen=1280x1024
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --x86) build=win32 ;;
+    --monitors)
+      case "${2:-}" in
+        1) screen=1280x1024 ;;
+        2) screen="1280x1024+0+0*,1024x768-1024+0" ;;
+        3) screen="1280x1024+0+0*,1024x768-1024+0,1024x768+0-768" ;;
+        *) echo "--monitors takes 1, 2 or 3" >&2; exit 2 ;;
+      esac
+      shift
+      ;;
+    *) break ;;
+  esac
   shift
-fi
+done
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh" "$build" >/dev/null
 
@@ -22,7 +37,7 @@ wine=/usr/lib/wine/wine64
 virtual=""
 if [ -z "${DISPLAY:-}" ]; then
   virtual=yes
-  "$session" start "$demo"
+  "$session" start "$demo" 96 "$screen"
   # shellcheck disable=SC1091
   . "$demo/session.env"
 else

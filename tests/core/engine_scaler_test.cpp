@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/band_rows.h"
 #include "engine/scaler.h"
 
 namespace ulvo {

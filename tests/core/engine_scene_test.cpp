@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/band_rows.h"
 #include "engine/scene.h"
 #include "engine/story.h"
 

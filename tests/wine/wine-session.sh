@@ -3,8 +3,15 @@
 # Usage: wine-session.sh start|stop DIR [DPI] [SCREEN]   (writes DIR/session.env for run-in-wine.sh)
 #        wine-session.sh prefix DIR   (only makes the prefix, for a display that is already there;
 #                                      writes DIR/prefix.env)
+#        wine-session.sh monitors DIR MONITORS   (changes a running session's monitors)
 # DPI is the screen's dots per inch in this session, 96 unless given; SCREEN its size, 1280x1024
-# unless given. WINE_SESSION_ARCH=win32 makes a 32-bit Windows prefix instead of a 64-bit one.
+# unless given, or a list of MONITORS: then the display is Xorg's dummy driver with one output
+# per monitor. MONITORS is comma-separated WIDTHxHEIGHT+LEFT+TOP (or -LEFT, -TOP) in Windows'
+# screen coordinates, the primary monitor marked with a trailing *, at 0,0; for example
+# "1280x1024+0+0*,1024x768-1024+0". Programs in such a session ask for another set by writing
+# it to the file $HALVORINE_MONITORS_REQUEST names (through a temporary file and a rename); the
+# file is removed once the display has it.
+# WINE_SESSION_ARCH=win32 makes a 32-bit Windows prefix instead of a 64-bit one.
 set -eu
 action=$1
 dir=$2
@@ -13,6 +20,7 @@ screen=${4:-1280x1024}
 mkdir -p "$dir"
 # Wine takes only an absolute prefix path.
 dir=$(cd "$dir" && pwd)
+script=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
 env_file=$dir/session.env
 prefix_env_file=$dir/prefix.env
 wine_dir=/usr/lib/wine
@@ -49,18 +57,111 @@ stop_session() {
     # shellcheck disable=SC1090
     . "$env_file"
     WINEPREFIX=$WINEPREFIX "$wine_dir/wineserver" -k >/dev/null 2>&1 || true
+    if [ -n "${MONITORS_HELPER_PID:-}" ]; then kill "$MONITORS_HELPER_PID" 2>/dev/null || true; fi
     if [ -n "${XVFB_PID:-}" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
     rm -f "$env_file"
   fi
 }
 
-start_display() {
-  # Xvfb picks a free display itself and reports its number, so parallel sessions never collide.
-  local number_file=$dir/display
+# Sets the outputs of the dummy-driver display to MONITORS; the others are switched off.
+set_monitors() {
+  local list=$1 monitors=() monitor left=0 top=0 index=0 args=() primary_seen=0
+  IFS=, read -r -a monitors <<<"$list"
+  if [ ${#monitors[@]} -lt 1 ] || [ ${#monitors[@]} -gt 16 ]; then
+    echo "between 1 and 16 monitors, not: $list" >&2
+    return 2
+  fi
+  # xrandr places outputs from 0,0: shift Windows' coordinates by the top-left corner.
+  for monitor in "${monitors[@]}"; do
+    [[ $monitor =~ ^([0-9]+)x([0-9]+)([+-][0-9]+)([+-][0-9]+)(\*?)$ ]] ||
+      { echo "not a monitor: $monitor (WIDTHxHEIGHT+LEFT+TOP[*])" >&2; return 2; }
+    left=$((BASH_REMATCH[3] < left ? BASH_REMATCH[3] : left))
+    top=$((BASH_REMATCH[4] < top ? BASH_REMATCH[4] : top))
+  done
+  for monitor in "${monitors[@]}"; do
+    [[ $monitor =~ ^([0-9]+)x([0-9]+)([+-][0-9]+)([+-][0-9]+)(\*?)$ ]]
+    local mode=${BASH_REMATCH[1]}x${BASH_REMATCH[2]} output=DUMMY$index
+    # Each output offers only the modes added to it; adding one twice is refused, harmlessly.
+    xrandr --addmode "$output" "$mode" 2>/dev/null || true
+    args+=(--output "$output" --mode "$mode"
+      --pos "$((BASH_REMATCH[3] - left))x$((BASH_REMATCH[4] - top))")
+    if [ -n "${BASH_REMATCH[5]}" ]; then
+      # Windows puts the primary monitor's corner at 0,0.
+      if [ "$((BASH_REMATCH[3]))" != 0 ] || [ "$((BASH_REMATCH[4]))" != 0 ]; then
+        echo "the primary monitor is at +0+0, not: $monitor" >&2
+        return 2
+      fi
+      args+=(--primary)
+      primary_seen=1
+    fi
+    index=$((index + 1))
+  done
+  [ "$primary_seen" = 1 ] || { echo "no primary monitor (*) in: $list" >&2; return 2; }
+  for ((; index < 16; index++)); do args+=(--output "DUMMY$index" --off); done
+  xrandr "${args[@]}"
+  # Only a full query makes the driver probe its outputs again, and Wine takes an output it
+  # sees as disconnected for no monitor.
+  xrandr >/dev/null
+}
+
+# Acts on the requests of the session's programs until it is stopped.
+serve_monitor_requests() {
+  local request=$dir/monitors.request taken=$dir/monitors.taken
+  while sleep 0.05; do
+    # Taken aside first, so a request placed meanwhile waits for the next round.
+    mv "$request" "$taken" 2>/dev/null || continue
+    if ! set_monitors "$(tr -d '[:space:]' <"$taken")" >>"$dir/monitors.log" 2>&1; then
+      echo "request refused: $(cat "$taken")" >>"$dir/monitors.log"
+    fi
+    rm -f "$taken"
+  done
+}
+
+start_monitors_display() {
+  local number_file=$dir/display config=$dir/xorg.conf
   rm -f "$number_file"
-  setsid Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$number_file" \
-    >"$dir/xvfb.log" 2>&1 </dev/null &
+  # One dummy device: room for a framebuffer of the virtual size, whatever the monitors.
+  cat >"$config" <<'CONF'
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam 262144
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Virtual 5120 3072
+  EndSubSection
+EndSection
+Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "DontVTSwitch" "true"
+EndSection
+CONF
+  # Like Xvfb below, Xorg picks a free display itself and reports its number.
+  setsid Xorg -displayfd 3 -config "$config" -noreset -nolisten tcp -logfile "$dir/xorg.log" \
+    3>"$number_file" >"$dir/xorg.out" 2>&1 </dev/null &
   XVFB_PID=$!
+  wait_for_display || return 1
+  export DISPLAY
+  set_monitors "$screen" >"$dir/monitors.log" 2>&1 || { cat "$dir/monitors.log" >&2; return 1; }
+  MONITORS_REQUEST=$dir/monitors.request
+  rm -f "$MONITORS_REQUEST"
+  setsid bash "$script" serve-monitors "$dir" </dev/null >/dev/null 2>&1 &
+  MONITORS_HELPER_PID=$!
+}
+
+wait_for_display() {
+  local number_file=$dir/display
   for _ in $(seq 1 100); do
     if [ -s "$number_file" ]; then
       DISPLAY=":$(tr -d '[:space:]' <"$number_file")"
@@ -73,11 +174,30 @@ start_display() {
   return 1
 }
 
+start_display() {
+  if [[ $screen == *+* || $screen == *-* ]]; then
+    start_monitors_display
+    return
+  fi
+  # Xvfb picks a free display itself and reports its number, so parallel sessions never collide.
+  local number_file=$dir/display
+  rm -f "$number_file"
+  setsid Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$number_file" \
+    >"$dir/xvfb.log" 2>&1 </dev/null &
+  XVFB_PID=$!
+  wait_for_display
+}
 case "$action" in
   start)
     stop_session
     start_display
     export DISPLAY
+    # Until the session is ready, what stop needs to end what was started.
+    {
+      echo "WINEPREFIX=$dir/prefix"
+      echo "XVFB_PID=$XVFB_PID"
+      echo "MONITORS_HELPER_PID=${MONITORS_HELPER_PID:-}"
+    } >"$env_file"
     prepare_prefix
     # Wine reads the screen's DPI from here when the wineserver starts.
     "$loader" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
@@ -88,7 +208,20 @@ case "$action" in
       cat "$prefix_env_file"
       echo "export DISPLAY=$DISPLAY"
       echo "XVFB_PID=$XVFB_PID"
+      if [ -n "${MONITORS_HELPER_PID:-}" ]; then
+        echo "MONITORS_HELPER_PID=$MONITORS_HELPER_PID"
+        echo "export HALVORINE_MONITORS_REQUEST=$MONITORS_REQUEST"
+      fi
     } >"$env_file"
+    ;;
+  monitors)
+    # shellcheck disable=SC1090
+    . "$env_file"
+    set_monitors "$3"
+    ;;
+  serve-monitors)
+    # The session's own helper, started with its display.
+    serve_monitor_requests
     ;;
   prefix)
     prepare_prefix
@@ -97,7 +230,7 @@ case "$action" in
     stop_session
     ;;
   *)
-    echo "usage: $0 start|stop|prefix DIR" >&2
+    echo "usage: $0 start|stop|prefix|monitors DIR" >&2
     exit 2
     ;;
 esac

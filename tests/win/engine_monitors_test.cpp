@@ -1,0 +1,296 @@
+// The engine on several monitors of a dummy-driver display, and as monitors come, go and change.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/win_handles.h"
+#include "engine/engine_window.h"
+#include "engine/frame_layout.h"
+#include "tests/win/test_support_win.h"
+
+namespace ulvo {
+namespace {
+
+using halvorine::test::Process;
+using halvorine::test::WaitFor;
+
+constexpr DWORD kDeadlineMs = 20000;
+// A 16:9 frame leaves black bands above and below the scene on the 5:4 and 4:3 monitors used here.
+constexpr int kFrameWidth = 1280;
+constexpr int kFrameHeight = 720;
+constexpr wchar_t kEngineTail[] = L"1280x720-0000000";
+
+struct Monitor {
+  Rect rect;  // in Windows' screen coordinates
+  bool primary = false;
+  bool operator==(const Monitor&) const = default;
+};
+
+// A set of monitors: as the session is asked for it, and as Windows must then report it.
+struct Layout {
+  const char* name;
+  const char* request;
+  std::vector<Monitor> monitors;
+};
+
+const Layout kTwoBesideEachOther{"two, the other left of the primary",
+                                 "1280x1024+0+0*,1024x768-1024+0",
+                                 {{{0, 0, 1280, 1024}, true}, {{-1024, 0, 1024, 768}, false}}};
+const Layout kPrimaryAlone{"the primary alone", "1280x1024+0+0*", {{{0, 0, 1280, 1024}, true}}};
+const Layout kThreeOneAbove{
+    "three, one above the primary",
+    "1280x1024+0+0*,1024x768-1024+0,1024x768+0-768",
+    {{{0, 0, 1280, 1024}, true}, {{-1024, 0, 1024, 768}, false}, {{0, -768, 1024, 768}, false}}};
+const Layout kPrimaryResized{"the primary at a lower resolution",
+                             "1024x768+0+0*,1024x768-1024+0",
+                             {{{0, 0, 1024, 768}, true}, {{-1024, 0, 1024, 768}, false}}};
+const Layout kOtherMadePrimary{"the other monitor made primary",
+                               "1280x1024-1280+0,1024x768+0+0*",
+                               {{{-1280, 0, 1280, 1024}, false}, {{0, 0, 1024, 768}, true}}};
+
+std::wstring EnginePath() { return halvorine::test::EngineDir() + L"\\Ulvo.exe"; }
+
+BOOL CALLBACK AddMonitor(HMONITOR handle, HDC, RECT*, LPARAM list) {
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  if (GetMonitorInfoW(handle, &info)) {
+    const RECT& r = info.rcMonitor;
+    reinterpret_cast<std::vector<Monitor>*>(list)->push_back(
+        {{r.left, r.top, r.right - r.left, r.bottom - r.top},
+         (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+  }
+  return TRUE;
+}
+
+std::vector<Monitor> SortedMonitors(std::vector<Monitor> monitors) {
+  std::sort(monitors.begin(), monitors.end(), [](const Monitor& a, const Monitor& b) {
+    return std::make_pair(a.rect.left, a.rect.top) < std::make_pair(b.rect.left, b.rect.top);
+  });
+  return monitors;
+}
+
+std::vector<Monitor> CurrentMonitors() {
+  std::vector<Monitor> monitors;
+  EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&monitors));
+  return SortedMonitors(monitors);
+}
+
+// The session's display takes requests through a file: written aside, then renamed into place,
+// so it is never read half written. It is removed once the display has the monitors.
+std::wstring RequestPath() {
+  const char* path = std::getenv("HALVORINE_MONITORS_REQUEST");
+  return path == nullptr ? std::wstring() : halvorine::test::WindowsPath(path);
+}
+
+// Asks the session for the layout's monitors and waits until Windows reports exactly them.
+testing::AssertionResult SetMonitors(const Layout& layout) {
+  const std::wstring request = RequestPath();
+  if (request.empty()) {
+    return testing::AssertionFailure() << "not in a session with monitors: run it in one";
+  }
+  // Wine learns of a change through its desktop process, which is started with the first call
+  // for the desktop window: a change made before that would go unnoticed.
+  if (GetDesktopWindow() == nullptr) return testing::AssertionFailure() << "no desktop window";
+  const std::wstring aside = request + L".new";
+  {
+    const halvorine::win::UniqueFile file(
+        CreateFileW(aside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    DWORD written = 0;
+    const std::string text = layout.request;
+    if (!file ||
+        !WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr)) {
+      return testing::AssertionFailure() << "cannot write the request";
+    }
+  }
+  if (!MoveFileExW(aside.c_str(), request.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    return testing::AssertionFailure() << "cannot place the request";
+  }
+  const std::vector<Monitor> expected = SortedMonitors(layout.monitors);
+  if (!WaitFor(kDeadlineMs,
+               [&] { return GetFileAttributesW(request.c_str()) == INVALID_FILE_ATTRIBUTES; })) {
+    return testing::AssertionFailure() << "the session did not take the request";
+  }
+  if (!WaitFor(kDeadlineMs, [&] { return CurrentMonitors() == expected; })) {
+    return testing::AssertionFailure() << "Windows did not report " << layout.name << ": "
+                                       << CurrentMonitors().size() << " monitors";
+  }
+  return testing::AssertionSuccess();
+}
+
+// The screen's pixels over the virtual screen, read back from the display.
+class ScreenShot {
+ public:
+  ScreenShot() {
+    origin_ = {GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN)};
+    width_ = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+    height_ = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width_;
+    info.bmiHeader.biHeight = -height_;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    const halvorine::win::WindowDc screen(nullptr);
+    const halvorine::win::UniqueMemoryDc memory(CreateCompatibleDC(screen.get()));
+    void* bits = nullptr;
+    const halvorine::win::UniqueBitmap bitmap(
+        CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!memory || !bitmap) return;
+    const halvorine::win::SelectedObject selected(memory.get(), bitmap.get());
+    BitBlt(memory.get(), 0, 0, width_, height_, screen.get(), origin_.x, origin_.y, SRCCOPY);
+    GdiFlush();
+    const auto* pixels = static_cast<const DWORD*>(bits);
+    pixels_.assign(pixels, pixels + static_cast<std::size_t>(width_) * height_);
+  }
+
+  // The share of points on a grid over `area` (screen coordinates) that are not black.
+  double LitShare(const Rect& area) const {
+    int lit = 0;
+    int all = 0;
+    for (int j = 0; j < 24; ++j) {
+      for (int i = 0; i < 24; ++i) {
+        const int x = area.left + area.width * (2 * i + 1) / 48 - origin_.x;
+        const int y = area.top + area.height * (2 * j + 1) / 48 - origin_.y;
+        if (x < 0 || y < 0 || x >= width_ || y >= height_) continue;
+        ++all;
+        lit += (pixels_[static_cast<std::size_t>(y) * width_ + x] & 0xFFFFFF) != 0;
+      }
+    }
+    return all == 0 ? 0 : static_cast<double>(lit) / all;
+  }
+
+ private:
+  POINT origin_{};
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<DWORD> pixels_;
+};
+
+// The scene shows on every monitor of the layout, fitted with its shape kept, and the bands
+// around it are black.
+testing::AssertionResult SceneOnEveryMonitor(const Layout& layout) {
+  const ScreenShot shot;
+  for (const Monitor& monitor : layout.monitors) {
+    const Rect& m = monitor.rect;
+    const Rect fit = FitInside(kFrameWidth, kFrameHeight, m.width, m.height);
+    const Rect scene{m.left + fit.left, m.top + fit.top, fit.width, fit.height};
+    const Rect bandAbove{m.left, m.top, m.width, fit.top};
+    const Rect bandBelow{m.left, scene.top + scene.height, m.width,
+                         m.top + m.height - (scene.top + scene.height)};
+    const double sceneLit = shot.LitShare(scene);
+    if (sceneLit < 0.9) {
+      return testing::AssertionFailure() << "the monitor at " << m.left << "," << m.top
+                                         << " shows no scene: " << sceneLit << " of it lit";
+    }
+    for (const Rect& band : {bandAbove, bandBelow}) {
+      if (band.height > 0 && shot.LitShare(band) > 0) {
+        return testing::AssertionFailure()
+               << "the monitor at " << m.left << "," << m.top << " has a band that is not black";
+      }
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
+RECT WindowPlace(HWND window) {
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  return rect;
+}
+
+RECT VirtualScreenRect() {
+  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
+  const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  return {left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+          top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
+// Waits until the engine's window covers the virtual screen and the scene shows on every monitor.
+testing::AssertionResult FollowedTo(HWND window, const Layout& layout) {
+  testing::AssertionResult last = testing::AssertionFailure() << "never looked";
+  const bool followed = WaitFor(kDeadlineMs, [&] {
+    const RECT place = WindowPlace(window);
+    const RECT screen = VirtualScreenRect();
+    if (!EqualRect(&place, &screen)) {
+      last = testing::AssertionFailure()
+             << "the window is at " << place.left << "," << place.top << " to " << place.right
+             << "," << place.bottom << ", the screen " << screen.left << "," << screen.top << " to "
+             << screen.right << "," << screen.bottom;
+      return false;
+    }
+    last = SceneOnEveryMonitor(layout);
+    return static_cast<bool>(last);
+  });
+  if (followed) return testing::AssertionSuccess();
+  return last << " (" << layout.name << ")";
+}
+
+struct Running {
+  Process process;
+  HWND window = nullptr;
+};
+
+Running StartEngine() {
+  Running running;
+  running.process = halvorine::test::StartProgram(EnginePath(), std::wstring(L"/s") + kEngineTail);
+  if (running.process.started()) {
+    running.window =
+        halvorine::test::WaitForWindow(running.process.id(), kEngineWindowClass, kDeadlineMs);
+  }
+  return running;
+}
+
+TEST(EngineMonitors, SceneOnEveryMonitorAtStart) {
+  for (const Layout* layout : {&kTwoBesideEachOther, &kThreeOneAbove}) {
+    SCOPED_TRACE(layout->name);
+    ASSERT_TRUE(SetMonitors(*layout));
+    Running engine = StartEngine();
+    ASSERT_NE(engine.window, nullptr);
+    EXPECT_TRUE(FollowedTo(engine.window, *layout));
+    ASSERT_TRUE(halvorine::test::SendKeyPress(engine.window, VK_SHIFT));
+    EXPECT_EQ(engine.process.WaitExit(kDeadlineMs), std::optional<DWORD>(0));
+  }
+}
+
+TEST(EngineMonitors, FollowsMonitorsThatComeGoAndChangeThenEndsOnInput) {
+  ASSERT_TRUE(SetMonitors(kTwoBesideEachOther));
+  Running engine = StartEngine();
+  ASSERT_NE(engine.window, nullptr);
+  ASSERT_TRUE(FollowedTo(engine.window, kTwoBesideEachOther));
+  const Layout* changes[] = {&kPrimaryAlone, &kTwoBesideEachOther, &kThreeOneAbove,
+                             &kPrimaryResized, &kOtherMadePrimary};
+  for (const Layout* layout : changes) {
+    SCOPED_TRACE(layout->name);
+    ASSERT_TRUE(SetMonitors(*layout));
+    EXPECT_TRUE(FollowedTo(engine.window, *layout));
+    ASSERT_EQ(engine.process.WaitExit(0), std::nullopt) << "the change ended the engine";
+  }
+  // The user's own move still ends it: through the system's input queue, as a mouse moves.
+  SetForegroundWindow(engine.window);
+  INPUT move{};
+  move.type = INPUT_MOUSE;
+  move.mi.dx = 40;
+  move.mi.dy = 40;
+  move.mi.dwFlags = MOUSEEVENTF_MOVE;
+  ASSERT_EQ(SendInput(1, &move, sizeof(move)), 1u);
+  EXPECT_EQ(engine.process.WaitExit(kDeadlineMs), std::optional<DWORD>(0));
+}
+
+TEST(EngineMonitors, KeyEndsTheEngineAfterAMonitorWentAway) {
+  ASSERT_TRUE(SetMonitors(kTwoBesideEachOther));
+  Running engine = StartEngine();
+  ASSERT_NE(engine.window, nullptr);
+  ASSERT_TRUE(FollowedTo(engine.window, kTwoBesideEachOther));
+  ASSERT_TRUE(SetMonitors(kPrimaryAlone));
+  ASSERT_TRUE(FollowedTo(engine.window, kPrimaryAlone));
+  ASSERT_TRUE(halvorine::test::SendKeyPress(engine.window, VK_SHIFT));
+  EXPECT_EQ(engine.process.WaitExit(kDeadlineMs), std::optional<DWORD>(0));
+}
+
+}  // namespace
+}  // namespace ulvo
