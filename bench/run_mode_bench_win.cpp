@@ -8,7 +8,8 @@
 #include <string>
 
 #include "bench/process_times_win.h"
-#include "tests/win/test_support_win.h"
+#include "harness/process_win.h"
+#include "harness/programs_win.h"
 
 namespace {
 
@@ -38,10 +39,11 @@ struct EngineControl {
     SetEvent(release.get());
     DeleteFileW(recordPath.c_str());
   }
+  // Polls every millisecond, not at the tests' pace: the start-up delay is a figure here.
   bool WaitStarted(DWORD timeoutMs) const {
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    const halvorine::test::Deadline deadline(timeoutMs);
     while (GetFileAttributesW(recordPath.c_str()) == INVALID_FILE_ATTRIBUTES) {
-      if (GetTickCount64() > deadline) return false;
+      if (deadline.Passed()) return false;
       Sleep(1);
     }
     return true;

@@ -19,7 +19,7 @@ run_bench() {
   export HALVORINE_TEST_FAKE_ENGINE_DIR=$build_dir/tests/fake_engine
   export HALVORINE_TEST_ENGINE_DIR=$build_dir
   "$root/tests/wine/run-in-wine.sh" "$session" "$build/bench/run_mode_bench.exe"
-  "$root/tests/wine/run-in-wine.sh" "$session" "$build/engine/engine_bench.exe" 4 \
+  "$root/tests/wine/run-in-wine.sh" "$session" "$build/bench/engine_bench.exe" 4 \
     "Z:$(echo "$build_dir/Ulvo.exe" | tr / '\\')"
 }
 

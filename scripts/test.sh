@@ -10,11 +10,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 status=0
 for build in native fuzz win64 win32; do
   echo "== tests of build/$build"
-  repeat=()
-  # Wine on a virtual display without a window manager, on two cores shared with an emulator,
-  # now and then loses a window's activation or a process start that a second run does not: a
-  # Windows test program that fails is run once more, and its first failure stays in the log.
-  case "$build" in win*) repeat=(--repeat until-pass:2) ;; esac
-  ctest --test-dir "$root/build/$build" --output-on-failure -j 2 "${repeat[@]}" || status=1
+  # A failure is a failure: nothing runs a second time.
+  ctest --test-dir "$root/build/$build" --output-on-failure -j 2 || status=1
 done
 exit $status

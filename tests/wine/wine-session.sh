@@ -28,20 +28,46 @@ arch=${WINE_SESSION_ARCH:-win64}
 loader=$wine_dir/wine64
 if [ "$arch" = win32 ]; then loader=$wine_dir/wine; fi
 
+# Every prefix starts as a copy of one that wineboot made once for this source tree and that no
+# program ever ran in: wineboot takes about a minute here, a copy seconds.
+# One template for each kind of Windows.
+template=$(cd "$(dirname "$0")/../.." && pwd)/build/wine-prefix-template-$arch
+
+# Whether a 64-bit prefix lacks the 32-bit system: one made while 32-bit programs could not run
+# has an empty syswow64 that wineboot does not repair, so with 32-bit Wine present it is made again.
+lacks_32bit_system() {
+  [ "$arch" = win64 ] && [ -f "$1/system.reg" ] && [ -x "$wine_dir/wine" ] &&
+    [ ! -f "$1/drive_c/windows/syswow64/kernel32.dll" ]
+}
+
+make_template() {
+  mkdir -p "$(dirname "$template")"
+  (
+    # Sessions start side by side: one makes the template, the others wait for it.
+    flock 9
+    if lacks_32bit_system "$template"; then rm -rf "$template"; fi
+    if [ ! -f "$template/system.reg" ]; then
+      echo "preparing the Wine prefix template in $template (once)" >&2
+      rm -rf "$template.new"
+      WINEPREFIX="$template.new" WINEARCH=$arch "$loader" wineboot --init >"$dir/wineboot.log" 2>&1 \
+        </dev/null
+      WINEPREFIX="$template.new" "$wine_dir/wineserver" -w
+      mv "$template.new" "$template"
+    fi
+  ) 9>"$template.lock"
+}
+
 # The prefix in DIR, made once; the variables that every Wine program of the session runs with.
 prepare_prefix() {
   export WINEPREFIX="$dir/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=$arch
-  # A prefix made while 32-bit programs could not run has an empty syswow64 that wineboot does
-  # not repair: with 32-bit Wine present, make it again.
-  if [ "$arch" = win64 ] && [ -f "$WINEPREFIX/system.reg" ] && [ -x "$wine_dir/wine" ] &&
-    [ ! -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
+  if lacks_32bit_system "$WINEPREFIX"; then
     echo "making the Wine prefix again: it has no 32-bit system" >&2
     rm -rf "$WINEPREFIX"
   fi
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    echo "preparing the Wine prefix in $WINEPREFIX (once)" >&2
-    "$loader" wineboot --init >"$dir/wineboot.log" 2>&1 </dev/null
-    "$wine_dir/wineserver" -w
+    make_template
+    rm -rf "$WINEPREFIX"
+    cp -a --reflink=auto "$template" "$WINEPREFIX"
   fi
   cat >"$prefix_env_file" <<ENV
 export WINEPREFIX=$WINEPREFIX
@@ -187,6 +213,7 @@ start_display() {
   XVFB_PID=$!
   wait_for_display
 }
+
 case "$action" in
   start)
     stop_session
@@ -202,6 +229,10 @@ case "$action" in
     # Wine reads the screen's DPI from here when the wineserver starts.
     "$loader" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
       >"$dir/reg.log" 2>&1 </dev/null
+    # No window manager runs here to confirm that a hidden window is withdrawn, so Wine would wait
+    # 2 s at every window it hides; windows that it keeps from a window manager need no such word.
+    "$loader" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
+      >>"$dir/reg.log" 2>&1 </dev/null
     "$wine_dir/wineserver" -w
     setsid "$wine_dir/wineserver" -p >"$dir/wineserver.log" 2>&1 </dev/null &
     {

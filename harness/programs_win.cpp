@@ -1,0 +1,119 @@
+// The programs under test and their settings key.
+#include "harness/programs_win.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+namespace halvorine::test {
+
+namespace {
+std::wstring DriveZPath(std::wstring_view unixPath) {
+  std::wstring path = L"Z:";
+  for (wchar_t c : unixPath) path.push_back(c == L'/' ? L'\\' : c);
+  return path;
+}
+
+// A path named by the environment: a Unix path of the build, or already a Windows one.
+std::wstring PathFromEnvironment(const wchar_t* name) {
+  wchar_t value[MAX_PATH * 2] = L"";
+  const DWORD length = GetEnvironmentVariableW(name, value, MAX_PATH * 2);
+  if (length == 0 || length >= MAX_PATH * 2) {
+    std::fwprintf(stderr,
+                  L"%ls is missing or too long: run the test through CTest, which names the build "
+                  L"under test\n",
+                  name);
+    std::exit(2);
+  }
+  return value[0] == L'/' ? DriveZPath(value) : std::wstring(value);
+}
+}  // namespace
+
+std::wstring WindowsPath(const char* unixPath) {
+  const std::string_view path(unixPath);
+  return DriveZPath(std::wstring(path.begin(), path.end()));
+}
+
+std::wstring ModulePath() { return PathFromEnvironment(L"HALVORINE_TEST_MODULE"); }
+std::wstring FakeEngineDir() { return PathFromEnvironment(L"HALVORINE_TEST_FAKE_ENGINE_DIR"); }
+std::wstring EngineDir() { return PathFromEnvironment(L"HALVORINE_TEST_ENGINE_DIR"); }
+std::wstring TestOutputDir() { return WindowsPath(HALVORINE_TEST_OUTPUT_DIR); }
+
+std::wstring TempFilePath(const std::wstring& stem) {
+  static LONG counter = 0;
+  const LONG n = InterlockedIncrement(&counter);
+  return TestOutputDir() + L"\\" + stem + L"-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+         std::to_wstring(n) + L".txt";
+}
+
+Process StartModule(const std::wstring& arguments) { return StartProgram(ModulePath(), arguments); }
+
+namespace {
+constexpr wchar_t kSettingsLeaf[] = L"Halvorine Screensaver";
+}  // namespace
+
+win::UniqueKey OpenKey(const RegistryKeyName& name, REGSAM access) {
+  win::UniqueKey key;
+  RegOpenKeyExW(name.root, name.path, 0, access | name.view, key.put());
+  return key;
+}
+
+win::UniqueKey CreateKey(const RegistryKeyName& name, REGSAM access) {
+  win::UniqueKey key;
+  RegCreateKeyExW(name.root, name.path, 0, nullptr, 0, access | name.view, nullptr, key.put(),
+                  nullptr);
+  return key;
+}
+
+const RegistryKeyName& SettingsKeyName(Layer layer) {
+  return layer == Layer::Machine ? kMachineSettings : kUserSettings;
+}
+
+void DeleteSettingsKey(Layer layer) {
+  const RegistryKeyName& name = SettingsKeyName(layer);
+  const std::wstring path = name.path;
+  const std::wstring parentPath = path.substr(0, path.rfind(L'\\'));
+  win::UniqueKey parent;
+  if (RegOpenKeyExW(name.root, parentPath.c_str(), 0, KEY_ALL_ACCESS | name.view, parent.put()) ==
+      ERROR_SUCCESS) {
+    RegDeleteTreeW(parent.get(), kSettingsLeaf);
+  }
+}
+
+void StoreSetting(const std::wstring& name, const std::wstring& text, Layer layer) {
+  const win::UniqueKey key = CreateKey(SettingsKeyName(layer), KEY_SET_VALUE);
+  WriteRegString(key.get(), name, text);
+}
+
+void StoreRaw(const std::wstring& name, DWORD type, const void* data, DWORD size, Layer layer) {
+  const win::UniqueKey key = CreateKey(SettingsKeyName(layer), KEY_SET_VALUE);
+  RegSetValueExW(key.get(), name.c_str(), 0, type, static_cast<const BYTE*>(data), size);
+}
+
+bool SettingsKeyExists(Layer layer) {
+  return static_cast<bool>(OpenKey(SettingsKeyName(layer), KEY_READ));
+}
+
+std::vector<std::pair<std::wstring, RawValue>> SettingsKeyValues(Layer layer) {
+  std::vector<std::pair<std::wstring, RawValue>> values;
+  const win::UniqueKey key = OpenKey(SettingsKeyName(layer), KEY_READ);
+  if (!key) return values;
+  for (DWORD index = 0;; ++index) {
+    wchar_t name[256];
+    DWORD nameLength = 256;
+    BYTE data[4096];
+    DWORD size = sizeof(data);
+    DWORD type = 0;
+    if (RegEnumValueW(key.get(), index, name, &nameLength, nullptr, &type, data, &size) !=
+        ERROR_SUCCESS)
+      break;
+    values.emplace_back(std::wstring(name, nameLength),
+                        RawValue{type, std::vector<BYTE>(data, data + size)});
+  }
+  std::sort(values.begin(), values.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  return values;
+}
+
+}  // namespace halvorine::test

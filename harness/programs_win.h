@@ -1,0 +1,53 @@
+// The programs under test and their settings key, as a test or a benchmark finds and prepares
+// them: paths named by the environment, the module started, the settings key written directly.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "harness/process_win.h"
+#include "settings/registry_store_win.h"
+
+namespace halvorine::test {
+
+// A Unix path of the build as Wine sees it, on drive Z:.
+std::wstring WindowsPath(const char* unixPath);
+// The programs a test drives from outside, of the build under test (64-bit or 32-bit), named at
+// run time by the test's environment: HALVORINE_TEST_MODULE (the module),
+// HALVORINE_TEST_FAKE_ENGINE_DIR (the folder of the fixture engine), HALVORINE_TEST_ENGINE_DIR (the
+// folder of the reference engine). A program started without the one it needs stops with a
+// message.
+std::wstring ModulePath();
+std::wstring FakeEngineDir();
+std::wstring EngineDir();
+std::wstring TestOutputDir();
+// A temporary file path under the test output folder, unique per call.
+std::wstring TempFilePath(const std::wstring& stem);
+
+Process StartModule(const std::wstring& arguments);
+
+// The two settings keys: the machine's, in the view the module uses, and the user's own.
+enum class Layer { Machine, User };
+const RegistryKeyName& SettingsKeyName(Layer layer);
+// A key opened, or created when missing, in its own view; empty on failure.
+win::UniqueKey OpenKey(const RegistryKeyName& name, REGSAM access);
+win::UniqueKey CreateKey(const RegistryKeyName& name, REGSAM access);
+
+// The settings key, removed and written directly.
+void DeleteSettingsKey(Layer layer = Layer::Machine);
+void StoreSetting(const std::wstring& name, const std::wstring& text, Layer layer = Layer::Machine);
+void StoreRaw(const std::wstring& name, DWORD type, const void* data, DWORD size,
+              Layer layer = Layer::Machine);
+bool SettingsKeyExists(Layer layer = Layer::Machine);
+// Every value under the settings key as name -> (type, data bytes).
+struct RawValue {
+  DWORD type = 0;
+  std::vector<BYTE> data;
+  bool operator==(const RawValue&) const = default;
+};
+std::vector<std::pair<std::wstring, RawValue>> SettingsKeyValues(Layer layer = Layer::Machine);
+
+}  // namespace halvorine::test
