@@ -74,6 +74,8 @@ Process StartProgram(const std::wstring& path, const std::wstring& arguments) {
   PROCESS_INFORMATION info = {};
   if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                       nullptr, &startup, &info)) {
+    std::fprintf(stderr, "%ls could not be started: error %lu\n", commandLine.c_str(),
+                 GetLastError());
     return {};
   }
   win::ProcessHandles started = win::ProcessHandles::Adopt(info);
