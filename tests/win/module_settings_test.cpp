@@ -8,7 +8,6 @@
 #include "config_window/form1_layout.h"
 #include "tests/win/module_fixture.h"
 #include "tests/win/test_support_win.h"
-#include "tests/win/unreadable_key.h"
 
 namespace halvorine {
 namespace {

@@ -7,7 +7,6 @@
 #include "settings/registry_store_win.h"
 #include "settings/settings_record.h"
 #include "tests/win/test_support_win.h"
-#include "tests/win/unreadable_key.h"
 
 namespace halvorine {
 namespace {

@@ -3,9 +3,7 @@
 
 namespace halvorine::test {
 
-ReadOnlyKey::ReadOnlyKey(Layer layer) : ReadOnlyKey(SettingsKeyName(layer)) {}
-
-ReadOnlyKey::ReadOnlyKey(const RegistryKeyName& name) : key_(name) {
+RestrictedKey::RestrictedKey(const RegistryKeyName& name, REGSAM rights) : key_(name) {
   const win::UniqueKey key = CreateKey(name, READ_CONTROL | WRITE_DAC);
   if (!key) return;
   DWORD size = 0;
@@ -15,7 +13,7 @@ ReadOnlyKey::ReadOnlyKey(const RegistryKeyName& name) : key_(name) {
                                      &size) != ERROR_SUCCESS) {
     return;
   }
-  // Everyone may read the key and change its security, nothing else.
+  // Everyone may do what RIGHTS allow and change the key's security, nothing else.
   BYTE everyone[SECURITY_MAX_SID_SIZE];
   DWORD sidSize = sizeof(everyone);
   if (!CreateWellKnownSid(WinWorldSid, nullptr, everyone, &sidSize)) return;
@@ -23,13 +21,13 @@ ReadOnlyKey::ReadOnlyKey(const RegistryKeyName& name) : key_(name) {
   auto* list = reinterpret_cast<PACL>(acl.data());
   SECURITY_DESCRIPTOR descriptor;
   applied_ = InitializeAcl(list, static_cast<DWORD>(acl.size()), ACL_REVISION) &&
-             AddAccessAllowedAce(list, ACL_REVISION, KEY_READ | WRITE_DAC, everyone) &&
+             AddAccessAllowedAce(list, ACL_REVISION, rights | WRITE_DAC, everyone) &&
              InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
              SetSecurityDescriptorDacl(&descriptor, TRUE, list, FALSE) &&
              RegSetKeySecurity(key.get(), DACL_SECURITY_INFORMATION, &descriptor) == ERROR_SUCCESS;
 }
 
-ReadOnlyKey::~ReadOnlyKey() {
+RestrictedKey::~RestrictedKey() {
   if (!applied_) return;
   const win::UniqueKey key = OpenKey(key_, WRITE_DAC);
   RegSetKeySecurity(key.get(), DACL_SECURITY_INFORMATION,

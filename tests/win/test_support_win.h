@@ -14,22 +14,34 @@
 
 namespace halvorine::test {
 
-// Makes a key (created when missing) readable but not writable for everyone, as the machine's
-// settings key is for a user without administrator rights; the key's own security comes back
-// when this ends. The right to change the security stays, so that it can be given back.
-class ReadOnlyKey {
+// Leaves everyone only RIGHTS on a key (created when missing), and the right to change its
+// security, so that it can be given back: the key's own security comes back when this ends.
+class RestrictedKey {
  public:
-  explicit ReadOnlyKey(Layer layer);
-  explicit ReadOnlyKey(const RegistryKeyName& key);
-  ReadOnlyKey(const ReadOnlyKey&) = delete;
-  ReadOnlyKey& operator=(const ReadOnlyKey&) = delete;
-  ~ReadOnlyKey();
+  RestrictedKey(const RegistryKeyName& key, REGSAM rights);
+  RestrictedKey(const RestrictedKey&) = delete;
+  RestrictedKey& operator=(const RestrictedKey&) = delete;
+  ~RestrictedKey();
   bool applied() const { return applied_; }
 
  private:
   RegistryKeyName key_;
   std::vector<BYTE> original_;  // the key's own security descriptor (its access list)
   bool applied_ = false;
+};
+
+// Readable but not writable for everyone, as the machine's settings key is for a user without
+// administrator rights.
+class ReadOnlyKey : public RestrictedKey {
+ public:
+  explicit ReadOnlyKey(Layer layer) : ReadOnlyKey(SettingsKeyName(layer)) {}
+  explicit ReadOnlyKey(const RegistryKeyName& key) : RestrictedKey(key, KEY_READ) {}
+};
+
+// Nobody may read it, as a machine's key can be after a faulty change of its permissions.
+class UnreadableKey : public RestrictedKey {
+ public:
+  explicit UnreadableKey(const RegistryKeyName& key) : RestrictedKey(key, READ_CONTROL) {}
 };
 
 // The text of a standard message box (its static text control).
