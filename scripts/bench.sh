@@ -29,7 +29,7 @@ echo
 echo "== 64-bit build on two monitors of Xorg's dummy driver, before and after 20 monitor changes"
 monitors_session=$build/bench-wine-monitors
 "$root/tests/wine/wine-session.sh" start "$monitors_session" 96 "1280x1024+0+0*,1024x768-1024+0"
-"$root/tests/wine/run-in-wine.sh" "$monitors_session" "$build/engine/engine_bench.exe" 4 \
+"$root/tests/wine/run-in-wine.sh" "$monitors_session" "$build/bench/engine_bench.exe" 4 \
   "Z:$(echo "$build/Ulvo.exe" | tr / '\\')" monitors
 "$root/tests/wine/wine-session.sh" stop "$monitors_session"
 echo
