@@ -98,6 +98,36 @@ bool ReadStats(const std::wstring& path, Stats& stats) {
   return read >= 2;
 }
 
+// Starts the engine with TAIL after " /s" and waits for its window; says why when it cannot.
+struct StartedEngine {
+  ProcessHandles handles;
+  HWND window = nullptr;
+};
+bool StartEngine(const std::wstring& enginePath, const wchar_t* tail, const wchar_t* name,
+                 StartedEngine& started) {
+  std::wstring command = L"\"" + enginePath + L"\" /s" + tail;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(enginePath.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      nullptr, &startup, &info)) {
+    std::wprintf(L"%-28ls cannot start the engine (error %lu)\n", name, GetLastError());
+    return false;
+  }
+  started.handles = ProcessHandles::Adopt(info);
+  // Up to a minute: under emulation a 32-bit engine takes long to lay out a large scene.
+  for (int i = 0; i < 1200 && started.window == nullptr; ++i) {
+    if (WaitForSingleObject(started.handles.process.get(), 50) == WAIT_OBJECT_0) break;
+    started.window = FindEngineWindow(started.handles.id);
+  }
+  if (started.window == nullptr) {
+    std::wprintf(L"%-28ls no engine window appeared\n", name);
+    TerminateProcess(started.handles.process.get(), 1);
+    return false;
+  }
+  return true;
+}
+
 double PeakWorkingSetMiB(HANDLE process) {
   PROCESS_MEMORY_COUNTERS counters{};
   counters.cb = sizeof(counters);
@@ -108,27 +138,10 @@ double PeakWorkingSetMiB(HANDLE process) {
 void RunCase(const Case& c, const std::wstring& enginePath, double measureSeconds,
              const std::wstring& statsPath) {
   DeleteFileW(statsPath.c_str());
-  std::wstring command = L"\"" + enginePath + L"\" /s" + c.tail;
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION info{};
-  if (!CreateProcessW(enginePath.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      nullptr, &startup, &info)) {
-    std::wprintf(L"%-28ls cannot start the engine (error %lu)\n", c.name, GetLastError());
-    return;
-  }
-  const ProcessHandles engine = ProcessHandles::Adopt(info);
-  HWND window = nullptr;
-  // Up to a minute: under emulation a 32-bit engine takes long to lay out a large scene.
-  for (int i = 0; i < 1200 && window == nullptr; ++i) {
-    if (WaitForSingleObject(engine.process.get(), 50) == WAIT_OBJECT_0) break;
-    window = FindEngineWindow(engine.id);
-  }
-  if (window == nullptr) {
-    std::wprintf(L"%-28ls no engine window appeared\n", c.name);
-    TerminateProcess(engine.process.get(), 1);
-    return;
-  }
+  StartedEngine started;
+  if (!StartEngine(enginePath, c.tail, c.name, started)) return;
+  const ProcessHandles& engine = started.handles;
+  const HWND window = started.window;
   Sleep(1000);  // past start-up and the first frames
   const double cpuBefore = ProcessorSeconds(engine.id);
   const double wallBefore = Seconds();
@@ -209,27 +222,10 @@ void RunOnChangingMonitors(const std::wstring& enginePath, double measureSeconds
   }
   RunCase({L"800x600, two monitors", L"800x600-1001000"}, enginePath, measureSeconds, statsPath);
   DeleteFileW(statsPath.c_str());
-  const std::wstring tail = L"800x600-1001000";
-  std::wstring command = L"\"" + enginePath + L"\" /s" + tail;
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION info{};
-  if (!CreateProcessW(enginePath.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      nullptr, &startup, &info)) {
-    std::wprintf(L"cannot start the engine (error %lu)\n", GetLastError());
-    return;
-  }
-  const ProcessHandles engine = ProcessHandles::Adopt(info);
-  HWND window = nullptr;
-  for (int i = 0; i < 1200 && window == nullptr; ++i) {
-    if (WaitForSingleObject(engine.process.get(), 50) == WAIT_OBJECT_0) break;
-    window = FindEngineWindow(engine.id);
-  }
-  if (window == nullptr) {
-    std::wprintf(L"no engine window appeared\n");
-    TerminateProcess(engine.process.get(), 1);
-    return;
-  }
+  StartedEngine started;
+  if (!StartEngine(enginePath, L"800x600-1001000", L"two monitors", started)) return;
+  const ProcessHandles& engine = started.handles;
+  const HWND window = started.window;
   Sleep(1000);
   auto measure = [&](const wchar_t* phase) {
     const double cpuBefore = ProcessorSeconds(engine.id);
