@@ -15,7 +15,7 @@
 
 #include "bench/process_times_win.h"
 #include "common/win_handles.h"
-#include "engine/engine_window.h"
+#include "engine/contract/ulvo_contract.h"
 
 namespace {
 

@@ -8,8 +8,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build/win64
 session=$build/bench-wine
 # A screen as large as the largest mode the engine bench shows, so none is cut down to fit.
-"$root/tests/wine/wine-session.sh" start "$session" 96 1920x1200
-trap '"$root/tests/wine/wine-session.sh" stop "$session"; "$root/tests/wine/wine-session.sh" stop "$build/bench-wine-monitors"' EXIT
+"$root/scripts/wine/wine-session.sh" start "$session" 96 1920x1200
+trap '"$root/scripts/wine/wine-session.sh" stop "$session"; "$root/scripts/wine/wine-session.sh" stop "$build/bench-wine-monitors"' EXIT
 
 # The 64-bit benchmark programs measure either build: the run-mode benchmark reads the programs
 # under test from the environment as the tests do, the engine benchmark takes the engine's path.
@@ -18,8 +18,8 @@ run_bench() {
   export HALVORINE_TEST_MODULE=$build_dir/halvorine.scr
   export HALVORINE_TEST_FAKE_ENGINE_DIR=$build_dir/tests/fake_engine
   export HALVORINE_TEST_ENGINE_DIR=$build_dir
-  "$root/tests/wine/run-in-wine.sh" "$session" "$build/bench/run_mode_bench.exe"
-  "$root/tests/wine/run-in-wine.sh" "$session" "$build/bench/engine_bench.exe" 4 \
+  "$root/scripts/wine/run-in-wine.sh" "$session" "$build/bench/run_mode_bench.exe"
+  "$root/scripts/wine/run-in-wine.sh" "$session" "$build/bench/engine_bench.exe" 4 \
     "Z:$(echo "$build_dir/Ulvo.exe" | tr / '\\')"
 }
 
@@ -28,10 +28,10 @@ run_bench "$build"
 echo
 echo "== 64-bit build on two monitors of Xorg's dummy driver, before and after 20 monitor changes"
 monitors_session=$build/bench-wine-monitors
-"$root/tests/wine/wine-session.sh" start "$monitors_session" 96 "1280x1024+0+0*,1024x768-1024+0"
-"$root/tests/wine/run-in-wine.sh" "$monitors_session" "$build/bench/engine_bench.exe" 4 \
+"$root/scripts/wine/wine-session.sh" start "$monitors_session" 96 "1280x1024+0+0*,1024x768-1024+0"
+"$root/scripts/wine/run-in-wine.sh" "$monitors_session" "$build/bench/engine_bench.exe" 4 \
   "Z:$(echo "$build/Ulvo.exe" | tr / '\\')" monitors
-"$root/tests/wine/wine-session.sh" stop "$monitors_session"
+"$root/scripts/wine/wine-session.sh" stop "$monitors_session"
 echo
 echo "== 32-bit build, measured under user-mode emulation (qemu-i386 running 32-bit Wine);"
 echo "   emulation adds processor time and delay of its own: expect these above a real 32-bit run"

@@ -7,7 +7,7 @@
 #  - qemu-i386 registered for 32-bit x86 programs with binfmt_misc on every run, because a
 #    registration does not survive a restart;
 #  - the i386 architecture and wine32:i386, matching the installed wine64.
-# A Wine prefix made before this ran has an empty syswow64; tests/wine/wine-session.sh rebuilds it.
+# A Wine prefix made before this ran has an empty syswow64; scripts/wine/wine-session.sh rebuilds it.
 set -eu
 
 sudo=""

@@ -30,7 +30,7 @@ done
 "$root/scripts/build.sh" "$build" >/dev/null
 
 demo=$root/build/demo
-session=$root/tests/wine/wine-session.sh
+session=$root/scripts/wine/wine-session.sh
 wine=/usr/lib/wine/wine64
 [ $# -gt 0 ] || set -- /c
 

@@ -6,7 +6,7 @@ set -eu
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$repo/build/win64}
 out=${2:-$repo/docs}
-session_script=$repo/tests/wine/wine-session.sh
+session_script=$repo/scripts/wine/wine-session.sh
 wine_dir=/usr/lib/wine
 title="Corvandel Halvorine Screensaver"
 # Both builds keep the key in the 32-bit view, where the 32-bit installer writes it.

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "engine/band_rows.h"
+#include "engine/show/band_rows.h"
 
 namespace ulvo {
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/chime_cues.h"
-#include "engine/story.h"
+#include "engine/show/chime_cues.h"
+#include "engine/show/story.h"
 
 namespace ulvo {
 namespace {

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <vector>
 
-#include "engine/frame_layout.h"
+#include "engine/show/frame_layout.h"
 
 namespace ulvo {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <ostream>
 
-#include "engine/overlay.h"
+#include "engine/show/overlay.h"
 
 namespace ulvo {
 

@@ -1,7 +1,7 @@
 // Frame timing with made-up clocks: the target rate, the deadlines and the measured rate.
 #include <gtest/gtest.h>
 
-#include "engine/pacing.h"
+#include "engine/show/pacing.h"
 
 namespace ulvo {
 namespace {

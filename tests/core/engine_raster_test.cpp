@@ -6,7 +6,7 @@
 #include <numbers>
 #include <set>
 
-#include "engine/raster.h"
+#include "engine/picture/raster.h"
 
 namespace ulvo {
 namespace {

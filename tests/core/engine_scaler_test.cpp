@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/band_rows.h"
-#include "engine/scaler.h"
+#include "engine/show/band_rows.h"
+#include "engine/picture/scaler.h"
 
 namespace ulvo {
 namespace {

@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/band_rows.h"
-#include "engine/scene.h"
-#include "engine/story.h"
+#include "engine/show/band_rows.h"
+#include "engine/picture/scene.h"
+#include "engine/show/story.h"
 
 namespace ulvo {
 namespace {

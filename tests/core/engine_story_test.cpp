@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/story.h"
+#include "engine/show/story.h"
 
 namespace ulvo {
 namespace {

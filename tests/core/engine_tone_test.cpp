@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/tone.h"
+#include "engine/show/tone.h"
 
 namespace ulvo {
 namespace {

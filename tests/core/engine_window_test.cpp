@@ -1,5 +1,5 @@
 // The mouse rule that ends the show: moves beyond a few pixels from the first position seen.
-#include "engine/engine_window.h"
+#include "engine/contract/ulvo_contract.h"
 
 #include <gtest/gtest.h>
 

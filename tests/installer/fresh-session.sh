@@ -6,7 +6,7 @@
 set -eu
 dir=$1
 export WINE_SESSION_ARCH=${2:-win64}
-session=$(dirname "$0")/../wine/wine-session.sh
+session=$(dirname "$0")/../../scripts/wine/wine-session.sh
 "$session" stop "$dir"
 rm -rf "$dir"
 "$session" start "$dir"

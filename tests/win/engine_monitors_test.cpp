@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "common/win_handles.h"
-#include "engine/engine_window.h"
-#include "engine/frame_layout.h"
+#include "engine/contract/ulvo_contract.h"
+#include "engine/show/frame_layout.h"
 #include "tests/win/test_support_win.h"
 
 namespace ulvo {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/win_handles.h"
-#include "engine/engine_window.h"
+#include "engine/contract/ulvo_contract.h"
 #include "tests/win/test_support_win.h"
 
 namespace ulvo {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/engine_window.h"
+#include "engine/contract/ulvo_contract.h"
 #include "tests/win/test_support_win.h"
 
 namespace halvorine {

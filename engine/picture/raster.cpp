@@ -1,0 +1,58 @@
+// Drawing primitives that are not templates.
+#include "engine/picture/raster.h"
+
+namespace ulvo {
+
+float SegmentDistance(Vec2 p, Vec2 a, Vec2 b) {
+  const Vec2 ab = b - a;
+  const float lengthSquared = Dot(ab, ab);
+  const float t = lengthSquared > 0 ? std::clamp(Dot(p - a, ab) / lengthSquared, 0.0f, 1.0f) : 0;
+  return Length(p - (a + ab * t));
+}
+
+Layer::Layer(int left, int top, int width, int height)
+    : left_(left),
+      top_(top),
+      width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
+      pixels_(static_cast<std::size_t>(width_) * height_, Premultiplied{0, 0, 0, 0}),
+      rowBegin_(static_cast<std::size_t>(height_), width_),
+      rowEnd_(static_cast<std::size_t>(height_), 0) {}
+
+void Layer::Blend(int x, int y, Rgb color, float alpha) {
+  if (alpha <= 0 || !Contains(x, y)) return;
+  alpha = std::min(alpha, 1.0f);
+  Premultiplied& p = pixels_[static_cast<std::size_t>(y - top_) * width_ + (x - left_)];
+  const float keep = 1 - alpha;
+  p = {color.r * alpha + p.r * keep, color.g * alpha + p.g * keep, color.b * alpha + p.b * keep,
+       alpha + p.a * keep};
+  // Coverage only grows, so a pixel once visible stays so.
+  if (p.a >= kInvisible) {
+    const auto row = static_cast<std::size_t>(y - top_);
+    rowBegin_[row] = std::min(rowBegin_[row], x - left_);
+    rowEnd_[row] = std::max(rowEnd_[row], x - left_ + 1);
+  }
+}
+
+void Layer::DrawOnto(Canvas& canvas) const { DrawOnto(CanvasRows(canvas, 0, canvas.Height())); }
+
+void Layer::DrawOnto(CanvasRows rows) const {
+  const int y0 = std::max(top_, rows.Top());
+  const int y1 = std::min(top_ + height_, rows.Bottom());
+  for (int y = y0; y < y1; ++y) {
+    const auto row = static_cast<std::size_t>(y - top_);
+    const int x0 = std::max(left_ + rowBegin_[row], 0);
+    const int x1 = std::min(left_ + rowEnd_[row], rows.Width());
+    if (x0 >= x1) continue;
+    const Premultiplied* src = &pixels_[row * width_ + (x0 - left_)];
+    Pixel* dst = rows.Row(y) + x0;
+    for (int x = x0; x < x1; ++x, ++src, ++dst) {
+      if (src->a < kInvisible) continue;
+      const Rgb under = Unpack(*dst);
+      const float keep = 1 - src->a;
+      *dst = Pack({src->r + under.r * keep, src->g + under.g * keep, src->b + under.b * keep});
+    }
+  }
+}
+
+}  // namespace ulvo

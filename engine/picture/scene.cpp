@@ -1,0 +1,437 @@
+// Painting the scene: still parts once into a background and two layers, moving parts per frame.
+#include "engine/picture/scene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/show/story.h"
+
+namespace ulvo {
+namespace {
+
+constexpr float kPi = std::numbers::pi_v<float>;
+constexpr double kOrbitSeconds = 9.0;
+constexpr float kStartAngle = 0.35f;  // the capsule starts in front, to the right
+constexpr float kTilt = -0.16f;       // radians
+constexpr int kBeads = 24;
+
+const Rgb kOrbitLine{150, 200, 255};
+const Rgb kOrbitGlow{40, 90, 255};
+const Rgb kBrass{196, 146, 72};
+const Rgb kEngraving{52, 34, 14};
+const Rgb kCoreHalo{90, 150, 255};
+const Rgb kCapsuleHull{205, 210, 222};
+const Rgb kCapsuleWindow{120, 235, 255};
+const Rgb kCapsuleHalo{50, 140, 255};
+const Rgb kYesGlow{70, 255, 130};
+const Rgb kNoGlow{255, 100, 60};
+
+// A tiny deterministic generator: the same salt gives the same sky on every compiler.
+class Random {
+ public:
+  explicit Random(std::uint32_t salt) : state_(salt * 2654435761U + 0x6d2b79f5U) {}
+  float Next() {  // 0 to 1
+    state_ += 0x6d2b79f5U;
+    std::uint32_t z = state_;
+    z = (z ^ (z >> 15)) * (z | 1U);
+    z ^= z + (z ^ (z >> 7)) * (z | 61U);
+    return static_cast<float>((z ^ (z >> 14)) >> 8) / 16777216.0f;
+  }
+
+ private:
+  std::uint32_t state_;
+};
+
+// Smooth value noise, for the nebulae.
+float Hash(int x, int y, std::uint32_t salt) {
+  std::uint32_t h = salt ^ (static_cast<std::uint32_t>(x) * 374761393U) ^
+                    (static_cast<std::uint32_t>(y) * 668265263U);
+  h = (h ^ (h >> 13)) * 1274126177U;
+  return static_cast<float>((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
+}
+
+// Rounds down; for the sky's coordinates, which are far within int's range. Faster than
+// std::floor where that is a library call.
+int FloorInt(float v) {
+  const int i = static_cast<int>(v);
+  return static_cast<float>(i) > v ? i - 1 : i;
+}
+
+float ValueNoise(float x, float y, std::uint32_t salt) {
+  const int ix = FloorInt(x);
+  const int iy = FloorInt(y);
+  const float fx = static_cast<float>(ix);
+  const float fy = static_cast<float>(iy);
+  const float tx = (x - fx) * (x - fx) * (3 - 2 * (x - fx));
+  const float ty = (y - fy) * (y - fy) * (3 - 2 * (y - fy));
+  const float top = Hash(ix, iy, salt) * (1 - tx) + Hash(ix + 1, iy, salt) * tx;
+  const float bottom = Hash(ix, iy + 1, salt) * (1 - tx) + Hash(ix + 1, iy + 1, salt) * tx;
+  return top * (1 - ty) + bottom * ty;
+}
+
+Bounds Union(const Bounds& a, const Bounds& b) {
+  return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+Layer LayerOver(const Bounds& b) { return Layer(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0); }
+
+}  // namespace
+
+Scene::Geometry Scene::MakeGeometry(int width, int height) {
+  Geometry g;
+  const float w = static_cast<float>(std::max(width, 1));
+  const float h = static_cast<float>(std::max(height, 1));
+  // Measured against a 4:3 picture that fits the frame, so wide and tall frames both work.
+  g.unit = std::min(w * 0.75f, h);
+  g.center = {w * 0.5f, h * 0.47f};
+  g.coreRadius = 0.13f * g.unit;
+  g.orbitA = 0.56f * g.unit;
+  g.orbitB = 0.16f * g.unit;
+  g.tiltCos = std::cos(kTilt);
+  g.tiltSin = std::sin(kTilt);
+  const float margin = 0.08f * g.unit + 2;
+  const float extentX = std::hypot(g.orbitA * g.tiltCos, g.orbitB * g.tiltSin) + margin;
+  const float extentY = std::hypot(g.orbitA * g.tiltSin, g.orbitB * g.tiltCos) + margin;
+  auto box = [&](float rx, float ry) {
+    return Bounds{static_cast<int>(std::floor(g.center.x - rx)),
+                  static_cast<int>(std::floor(g.center.y - ry)),
+                  static_cast<int>(std::ceil(g.center.x + rx)) + 1,
+                  static_cast<int>(std::ceil(g.center.y + ry)) + 1};
+  };
+  g.orbitBox = box(extentX, extentY);
+  const float coreReach = g.coreRadius * 1.7f + 2;
+  g.coreBox = box(coreReach, coreReach);
+  return g;
+}
+
+Scene::Scene(const SceneOptions& options, Paint paint)
+    : options_(options),
+      geometry_(MakeGeometry(options.width, options.height)),
+      background_(options.width, options.height),
+      backLayer_(LayerOver(geometry_.orbitBox)),
+      frontLayer_(LayerOver(Union(geometry_.orbitBox, geometry_.coreBox))),
+      frame_(options.width, options.height),
+      // Only blur keeps the fading copy of earlier frames.
+      trails_(options.blur ? options.width : 0, options.blur ? options.height : 0) {
+  if (paint == Paint::Now) PaintStillRows(0, Height());
+
+  Random random(options.salt);
+  const long long area = static_cast<long long>(Width()) * Height();
+  const auto count = static_cast<std::size_t>(std::clamp(area / 1500, 0LL, 6000LL));
+  stars_.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    Star star{};
+    star.x = random.Next() * static_cast<float>(Width());
+    star.y = random.Next() * static_cast<float>(Height());
+    const float layer = random.Next();
+    star.depth = layer < 0.6f ? 0.3f : layer < 0.9f ? 0.6f : 1.0f;
+    star.brightness = (0.35f + 0.65f * random.Next()) * (0.4f + 0.6f * star.depth) * 255;
+    star.twinkle = random.Next() * 2 * kPi;
+    const float hue = random.Next();
+    star.tint = hue < 0.6f ? Rgb{1, 1, 1} : hue < 0.85f ? Rgb{0.75f, 0.85f, 1} : Rgb{1, 0.9f, 0.7f};
+    stars_.push_back(star);
+  }
+}
+
+Vec2 Scene::OrbitPoint(float angle) const {
+  const Geometry& g = geometry_;
+  const float x = g.orbitA * std::cos(angle);
+  const float y = g.orbitB * std::sin(angle);
+  return {g.center.x + x * g.tiltCos - y * g.tiltSin, g.center.y + x * g.tiltSin + y * g.tiltCos};
+}
+
+Vec2 Scene::ToOrbitPlane(Vec2 p) const {
+  const Geometry& g = geometry_;
+  const Vec2 d = p - g.center;
+  return {d.x * g.tiltCos + d.y * g.tiltSin, -d.x * g.tiltSin + d.y * g.tiltCos};
+}
+
+CapsulePose Scene::CapsuleAt(double seconds) const {
+  const Geometry& g = geometry_;
+  const float angle =
+      kStartAngle + static_cast<float>(std::fmod(seconds / kOrbitSeconds, 1.0)) * 2 * kPi;
+  CapsulePose pose;
+  pose.center = OrbitPoint(angle);
+  // The derivative of the orbit point, tilted like the orbit.
+  const float dx = -g.orbitA * std::sin(angle);
+  const float dy = g.orbitB * std::cos(angle);
+  const Vec2 tangent{dx * g.tiltCos - dy * g.tiltSin, dx * g.tiltSin + dy * g.tiltCos};
+  pose.forward = tangent * (1 / std::max(Length(tangent), 1e-6f));
+  pose.scale = 1 + 0.3f * std::sin(angle);
+  pose.behind = std::sin(angle) < 0;
+  return pose;
+}
+
+void Scene::PaintStillRows(int top, int bottom) {
+  top = std::max(top, 0);
+  bottom = std::min(bottom, Height());
+  if (bottom <= top) return;
+  PaintBackground(top, bottom);
+  PaintOrbit(LayerRows(backLayer_, top, bottom), false);
+  // The machine first: the near half of the orbit passes in front of it.
+  PaintCore(LayerRows(frontLayer_, top, bottom));
+  PaintOrbit(LayerRows(frontLayer_, top, bottom), true);
+}
+
+void Scene::PaintBackground(int top, int bottom) {
+  const int w = Width();
+  const int h = Height();
+  const float unit = geometry_.unit;
+  const std::uint32_t salt = options_.salt;
+  const Vec2 nebulaA{static_cast<float>(w) * 0.8f, static_cast<float>(h) * 0.22f};
+  const Vec2 nebulaB{static_cast<float>(w) * 0.15f, static_cast<float>(h) * 0.8f};
+  for (int y = top; y < bottom; ++y) {
+    const float v = static_cast<float>(y) / static_cast<float>(std::max(h - 1, 1));
+    const Rgb sky = Mix(Rgb{8, 10, 30}, Rgb{2, 2, 9}, v);
+    for (int x = 0; x < w; ++x) {
+      const Vec2 p{static_cast<float>(x), static_cast<float>(y)};
+      const float nx = p.x / unit * 4;
+      const float ny = p.y / unit * 4;
+      const float cloud = 0.55f * ValueNoise(nx, ny, salt) +
+                          0.3f * ValueNoise(nx * 2.1f, ny * 2.1f, salt + 1) +
+                          0.15f * ValueNoise(nx * 4.3f, ny * 4.3f, salt + 2);
+      const Vec2 da = (p - nebulaA) * (1 / (0.45f * unit));
+      const Vec2 db = (p - nebulaB) * (1 / (0.5f * unit));
+      const float a = Exp(-Dot(da, da)) * cloud * cloud;
+      const float b = Exp(-Dot(db, db)) * cloud * cloud;
+      const Rgb color = sky + Rgb{70, 25, 90} * a + Rgb{20, 45, 95} * b;
+      background_.Blend(x, y, color, 1);
+    }
+  }
+}
+
+void Scene::PaintOrbit(LayerRows layer, bool front) const {
+  const Geometry& g = geometry_;
+  const bool aa = options_.antialias;
+  const float halfWidth = std::max(0.6f, 0.0028f * g.unit);
+  const float glowWidth = 0.02f * g.unit;
+  const float opacity = front ? 1.0f : 0.5f;
+  const float a2 = g.orbitA * g.orbitA;
+  const float b2 = g.orbitB * g.orbitB;
+  const Bounds b = ClipBounds(layer, -1e6f, -1e6f, 1e6f, 1e6f);
+  for (int y = b.y0; y < b.y1; ++y) {
+    for (int x = b.x0; x < b.x1; ++x) {
+      const Vec2 q = ToOrbitPlane({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
+      // The far half is the upper one: we look at the orbit from a little above its plane.
+      if ((q.y >= 0) != front) continue;
+      // Distance to the ellipse to first order: its implicit function over its gradient.
+      const float f = q.x * q.x / a2 + q.y * q.y / b2 - 1;
+      const Vec2 gradient{2 * q.x / a2, 2 * q.y / b2};
+      const float d = std::abs(f) / std::max(Length(gradient), 1e-6f);
+      const float glow = 0.4f * Exp(-(d * d) / (glowWidth * glowWidth));
+      layer.Blend(x, y, kOrbitGlow, glow * opacity);
+      layer.Blend(x, y, kOrbitLine, Coverage(d - halfWidth, aa) * opacity);
+    }
+  }
+  // Beads mark the hours of the machine along the orbit.
+  for (int i = 0; i < kBeads; ++i) {
+    const float angle = 2 * kPi * static_cast<float>(i) / kBeads;
+    if ((std::sin(angle) >= 0) != front) continue;
+    const float radius = (0.006f + 0.002f * std::sin(angle)) * g.unit + 0.5f;
+    FillDisc(layer, OrbitPoint(angle), radius, Rgb{210, 235, 255}, aa, opacity);
+  }
+}
+
+void Scene::PaintCore(LayerRows layer) const {
+  const Geometry& g = geometry_;
+  const bool aa = options_.antialias;
+  const float radius = g.coreRadius;
+  const Vec2 c = g.center;
+  // A brass sphere lit from the upper left, with a blue rim light from behind.
+  const float lx = -0.5f;
+  const float ly = -0.62f;
+  const float lz = 0.6f;
+  const float hx = lx;
+  const float hy = ly;
+  const float hz = lz + 1;
+  const float hLength = std::sqrt(hx * hx + hy * hy + hz * hz);
+  const float reach = radius * 1.7f;
+  const int y0 = std::max(static_cast<int>(c.y - reach), layer.Top());
+  const int y1 = std::min(static_cast<int>(c.y + reach) + 1, layer.Bottom());
+  for (int y = y0; y < y1; ++y) {
+    for (int x = static_cast<int>(c.x - reach); x <= static_cast<int>(c.x + reach); ++x) {
+      const Vec2 p{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
+      const Vec2 d = (p - c) * (1 / radius);
+      const float r = Length(d);
+      // The halo outside; inside, the sphere covers it.
+      if (r > 1) {
+        const float out = (r - 1) / 0.3f;
+        layer.Blend(x, y, kCoreHalo, 0.45f * Exp(-out * out));
+      }
+      const float cover = Coverage((r - 1) * radius, aa);
+      if (cover <= 0) continue;
+      const float rr = std::min(r, 1.0f);
+      const float nx = rr > 0 ? d.x / r * rr : 0;
+      const float ny = rr > 0 ? d.y / r * rr : 0;
+      const float nz = std::sqrt(std::max(0.0f, 1 - rr * rr));
+      const float diffuse = std::max(0.0f, nx * lx + ny * ly + nz * lz);
+      const float specular =
+          std::pow(std::max(0.0f, (nx * hx + ny * hy + nz * hz) / hLength), 40.0f);
+      const float rim = (1 - nz) * (1 - nz) * (1 - nz);
+      Rgb color = kBrass * (0.12f + 0.88f * diffuse) + Rgb{255, 245, 220} * (0.8f * specular) +
+                  Rgb{80, 140, 255} * (0.9f * rim);
+      layer.Blend(x, y, color, cover);
+    }
+  }
+  // The face of the clock: a ring and twelve hour marks, engraved.
+  FillShape(
+      layer, c.x - radius, c.y - radius, c.x + radius, c.y + radius, aa,
+      [&](Vec2 p) { return std::abs(Length(p - c) - 0.8f * radius) - 0.014f * radius - 0.3f; },
+      [](Vec2, float) { return kEngraving; }, 0.75f);
+  for (int i = 0; i < 12; ++i) {
+    const float angle = 2 * kPi * static_cast<float>(i) / 12;
+    const Vec2 dir{std::sin(angle), -std::cos(angle)};
+    const float inner = i % 3 == 0 ? 0.6f : 0.66f;
+    StrokeSegment(layer, c + dir * (inner * radius), c + dir * (0.74f * radius),
+                  0.022f * radius + 0.3f, kEngraving, aa, 0.8f);
+  }
+}
+
+void Scene::DrawStars(CanvasRows& rows, double seconds) const {
+  const float w = static_cast<float>(Width());
+  const float drift = 0.012f * w * static_cast<float>(std::fmod(seconds, 1e5));
+  for (const Star& star : stars_) {
+    float x = std::fmod(star.x - drift * star.depth, w);
+    if (x < 0) x += w;
+    const float twinkle =
+        0.75f +
+        0.25f * std::sin(static_cast<float>(seconds) * (1.3f + star.twinkle) + star.twinkle * 5);
+    const Rgb light = star.tint * (star.brightness * twinkle);
+    AddPoint(rows, {x, star.y}, light, options_.antialias);
+    // The nearest stars get a faint cross of light.
+    if (star.depth >= 1.0f && star.brightness > 180) {
+      const Rgb spill = light * 0.25f;
+      for (const Vec2 offset : {Vec2{1, 0}, Vec2{-1, 0}, Vec2{0, 1}, Vec2{0, -1}}) {
+        AddPoint(rows, Vec2{x, star.y} + offset, spill, options_.antialias);
+      }
+    }
+  }
+}
+
+void Scene::DrawClockHands(CanvasRows& rows, double seconds) const {
+  const Geometry& g = geometry_;
+  const bool aa = options_.antialias;
+  const float radius = g.coreRadius;
+  const Vec2 c = g.center;
+  // The machine's clock runs fast: a minute hand turn every ten seconds.
+  const float minute = static_cast<float>(std::fmod(seconds / 10.0, 1.0)) * 2 * kPi;
+  const float hour = static_cast<float>(std::fmod(seconds / 120.0, 1.0)) * 2 * kPi;
+  const Rgb hand{40, 26, 10};
+  StrokeSegment(rows, c, c + Vec2{std::sin(hour), -std::cos(hour)} * (0.42f * radius),
+                0.04f * radius + 0.3f, hand, aa, 0.9f);
+  StrokeSegment(rows, c, c + Vec2{std::sin(minute), -std::cos(minute)} * (0.64f * radius),
+                0.025f * radius + 0.3f, hand, aa, 0.9f);
+  FillDisc(rows, c, 0.07f * radius + 0.5f, Rgb{240, 200, 120}, aa);
+}
+
+void Scene::DrawCapsule(CanvasRows& rows, double seconds) const {
+  const Travel travel = TravelAt(seconds);
+  if (travel.visibility <= 0) return;
+  const CapsulePose pose = CapsuleAt(seconds);
+  const bool aa = options_.antialias;
+  const float unit = geometry_.unit;
+  const float halfLength = 0.048f * unit * pose.scale;
+  const float radius = 0.02f * unit * pose.scale + 0.5f;
+  const Vec2 forward = pose.forward;
+  const Vec2 across{-forward.y, forward.x};
+  const Vec2 nose = pose.center + forward * halfLength;
+  const Vec2 tail = pose.center - forward * halfLength;
+  const float shown = travel.visibility;
+
+  const Answer answer = AnswerAt(seconds, options_.salt);
+  const Rgb halo = answer == Answer::Yes ? kYesGlow : answer == Answer::No ? kNoGlow : kCapsuleHalo;
+  const float haloStrength = answer == Answer::None ? 0.35f : 0.35f + 0.5f * AnswerOpacity(seconds);
+  AddGlow(rows, pose.center, radius * 3.2f, halo * (haloStrength * shown));
+  // The engine's exhaust flickers behind the tail.
+  const float flicker = 0.85f + 0.15f * std::sin(static_cast<float>(seconds) * 37);
+  AddGlow(rows, tail - forward * (radius * 1.1f), radius * 1.1f,
+          Rgb{255, 150, 60} * (flicker * shown));
+
+  const Vec2 window = pose.center + forward * (halfLength * 0.55f);
+  const float windowRadius = radius * 0.5f;
+  FillShape(
+      rows, std::min(nose.x, tail.x) - radius - 1, std::min(nose.y, tail.y) - radius - 1,
+      std::max(nose.x, tail.x) + radius + 1, std::max(nose.y, tail.y) + radius + 1, aa,
+      [&](Vec2 p) { return SegmentDistance(p, tail, nose) - radius; },
+      [&](Vec2 p, float) {
+        if (Length(p - window) < windowRadius) {
+          const float inWindow = Length(p - window) / windowRadius;
+          return Mix(Rgb{230, 255, 255}, kCapsuleWindow, inWindow);
+        }
+        const Vec2 d = p - pose.center;
+        const float along = Dot(d, forward) / halfLength;
+        const float v = std::clamp(Dot(d, across) / radius, -1.0f, 1.0f);
+        // A cylinder lit from above: bright band on the upper side, dark underside.
+        const float side = std::sqrt(1 - v * v);
+        const float shine = Exp(-((v + 0.45f) / 0.2f) * ((v + 0.45f) / 0.2f));
+        Rgb color = kCapsuleHull * (0.22f + 0.7f * side) + Rgb{255, 255, 255} * (0.45f * shine);
+        // Seams between the hull sections.
+        if (std::abs(along + 0.15f) < 0.05f || std::abs(along - 0.25f) < 0.04f)
+          color = color * 0.55f;
+        return color;
+      },
+      shown);
+}
+
+void Scene::DrawTravelFlash(CanvasRows& rows, double seconds) const {
+  const Travel travel = TravelAt(seconds);
+  const CapsulePose pose = CapsuleAt(seconds);
+  const float radius = 0.02f * geometry_.unit * pose.scale + 0.5f;
+  for (float progress : {travel.departFlash, travel.arriveFlash}) {
+    if (progress < 0) continue;
+    const float ring = radius * (1.5f + 9 * progress);
+    const float width = radius * 0.3f * (1 - progress) + 0.6f;
+    const float fade = 1 - progress;
+    AddGlow(rows, pose.center, radius * 3 * fade + 0.5f, Rgb{180, 230, 255} * fade);
+    FillShape(
+        rows, pose.center.x - ring - width - 1, pose.center.y - ring - width - 1,
+        pose.center.x + ring + width + 1, pose.center.y + ring + width + 1, options_.antialias,
+        [&](Vec2 p) { return std::abs(Length(p - pose.center) - ring) - width; },
+        [](Vec2, float) {
+          return Rgb{200, 240, 255};
+        },
+        fade);
+  }
+}
+
+void Scene::ApplyTrails(int top, int bottom) {
+  // Each channel keeps the brighter of the new frame and the fading old one: moving lights
+  // leave tails, while still parts stay exactly as drawn. Byte by byte, which vectorises; the
+  // unused top bytes stay 0 in both pictures.
+  const std::size_t begin = static_cast<std::size_t>(top) * Width() * sizeof(Pixel);
+  const std::size_t end = static_cast<std::size_t>(bottom) * Width() * sizeof(Pixel);
+  auto* trail = reinterpret_cast<unsigned char*>(trails_.Pixels().data());
+  const auto* fresh = reinterpret_cast<const unsigned char*>(frame_.Pixels().data());
+  for (std::size_t i = begin; i < end; ++i) {
+    const auto faded = static_cast<unsigned char>((trail[i] * 232u) >> 8);
+    trail[i] = std::max(faded, fresh[i]);
+  }
+}
+
+const Canvas& Scene::Render(double seconds) {
+  RenderRows(seconds, 0, Height());
+  return Frame();
+}
+
+void Scene::RenderRows(double seconds, int top, int bottom) {
+  CanvasRows rows(frame_, top, bottom);
+  top = rows.Top();
+  bottom = rows.Bottom();
+  const std::size_t begin = static_cast<std::size_t>(top) * Width();
+  const std::size_t end = static_cast<std::size_t>(bottom) * Width();
+  std::copy(background_.Pixels().begin() + static_cast<std::ptrdiff_t>(begin),
+            background_.Pixels().begin() + static_cast<std::ptrdiff_t>(end),
+            frame_.Pixels().begin() + static_cast<std::ptrdiff_t>(begin));
+  DrawStars(rows, seconds);
+  backLayer_.DrawOnto(rows);
+  const bool behind = CapsuleAt(seconds).behind;
+  if (behind) DrawCapsule(rows, seconds);
+  frontLayer_.DrawOnto(rows);
+  DrawClockHands(rows, seconds);
+  if (!behind) DrawCapsule(rows, seconds);
+  DrawTravelFlash(rows, seconds);
+  if (options_.blur) ApplyTrails(top, bottom);
+}
+
+}  // namespace ulvo

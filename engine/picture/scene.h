@@ -1,0 +1,92 @@
+// The animated picture: a starfield, the orbital machine of time and the capsule on its orbit.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/picture/raster.h"
+
+namespace ulvo {
+
+struct SceneOptions {
+  int width = 0;
+  int height = 0;
+  bool antialias = false;  // smooth edges instead of whole pixels
+  bool blur = false;       // moving things leave fading trails
+  std::uint32_t salt = 0;  // the stars' places and the capsule's answers
+};
+
+struct CapsulePose {
+  Vec2 center;
+  Vec2 forward;  // unit vector along the direction of flight
+  float scale = 1;
+  bool behind = false;  // on the far half of the orbit, hidden by the machine
+};
+
+class Scene {
+ public:
+  // The still parts (sky, machine, orbit) are painted once: at once, or in bands by the caller.
+  enum class Paint { Now, InBands };
+  explicit Scene(const SceneOptions& options, Paint paint = Paint::Now);
+
+  // With Paint::InBands, paints rows top to bottom (exclusive) of the still parts. Bands may be
+  // painted at the same time; all of the frame's rows must be painted before the first Render.
+  void PaintStillRows(int top, int bottom);
+
+  // Draws the moment `seconds` after the start. With blur the result depends on the
+  // frames drawn before it.
+  const Canvas& Render(double seconds);
+  // Draws only rows top to bottom (exclusive) of that moment into Frame(). Bands that together
+  // cover the frame give the same picture as Render, whether drawn in turn or at the same time.
+  void RenderRows(double seconds, int top, int bottom);
+  // The picture the last Render or RenderRows drew.
+  const Canvas& Frame() const { return options_.blur ? trails_ : frame_; }
+
+  CapsulePose CapsuleAt(double seconds) const;
+  int Width() const { return frame_.Width(); }
+  int Height() const { return frame_.Height(); }
+
+ private:
+  struct Geometry {
+    Vec2 center;
+    float unit = 1;  // the size every part is measured in
+    float coreRadius = 1;
+    float orbitA = 1;  // semi-axes of the orbit before its tilt
+    float orbitB = 1;
+    float tiltCos = 1;
+    float tiltSin = 0;
+    Bounds orbitBox;
+    Bounds coreBox;
+  };
+  struct Star {
+    float x;
+    float y;
+    float depth;  // near stars drift faster and shine brighter
+    float brightness;
+    float twinkle;
+    Rgb tint;
+  };
+
+  static Geometry MakeGeometry(int width, int height);
+  Vec2 OrbitPoint(float angle) const;
+  Vec2 ToOrbitPlane(Vec2 p) const;
+  void PaintBackground(int top, int bottom);
+  void PaintOrbit(LayerRows layer, bool front) const;
+  void PaintCore(LayerRows layer) const;
+  void DrawStars(CanvasRows& rows, double seconds) const;
+  void DrawClockHands(CanvasRows& rows, double seconds) const;
+  void DrawCapsule(CanvasRows& rows, double seconds) const;
+  void DrawTravelFlash(CanvasRows& rows, double seconds) const;
+  void ApplyTrails(int top, int bottom);
+
+  SceneOptions options_;
+  Geometry geometry_;
+  Canvas background_;
+  Layer backLayer_;
+  Layer frontLayer_;
+  Canvas frame_;
+  Canvas trails_;
+  std::vector<Star> stars_;
+};
+
+}  // namespace ulvo

@@ -1,0 +1,58 @@
+// The band workers: one auto-reset event starts each, another reports it done.
+#include "engine/shell/band_pool_win.h"
+
+#include <algorithm>
+
+namespace ulvo {
+
+BandPool::BandPool(int bands) {
+  for (int band = 1; band < bands; ++band) {
+    auto worker = std::make_unique<Worker>();
+    worker->pool = this;
+    worker->band = band;
+    worker->start.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    worker->done.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    if (!worker->start || !worker->done) break;
+    worker->thread.reset(CreateThread(nullptr, 0, WorkerMain, worker.get(), 0, nullptr));
+    if (!worker->thread) break;
+    doneEvents_.push_back(worker->done.get());
+    workers_.push_back(std::move(worker));
+  }
+}
+
+BandPool::~BandPool() {
+  stopping_ = true;
+  for (const auto& worker : workers_) SetEvent(worker->start.get());
+  for (const auto& worker : workers_) WaitForSingleObject(worker->thread.get(), INFINITE);
+}
+
+void BandPool::RunJob(Job job, void* context) {
+  job_ = job;
+  context_ = context;
+  // SetEvent and the waits order memory: workers see the job, and we see their pixels.
+  for (const auto& worker : workers_) SetEvent(worker->start.get());
+  job(context, 0, Bands());
+  if (!doneEvents_.empty()) {
+    WaitForMultipleObjects(static_cast<DWORD>(doneEvents_.size()), doneEvents_.data(), TRUE,
+                           INFINITE);
+  }
+}
+
+DWORD WINAPI BandPool::WorkerMain(void* parameter) {
+  auto* worker = static_cast<Worker*>(parameter);
+  BandPool* pool = worker->pool;
+  for (;;) {
+    WaitForSingleObject(worker->start.get(), INFINITE);
+    if (pool->stopping_) return 0;
+    pool->job_(pool->context_, worker->band, pool->Bands());
+    SetEvent(worker->done.get());
+  }
+}
+
+int BandsForThisMachine() {
+  SYSTEM_INFO info{};
+  GetSystemInfo(&info);
+  return std::clamp(static_cast<int>(info.dwNumberOfProcessors), 1, 4);
+}
+
+}  // namespace ulvo

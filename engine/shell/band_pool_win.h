@@ -1,0 +1,65 @@
+// Worker threads that draw the bands of a frame together with the calling thread.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <vector>
+
+#include "common/win_handles.h"
+#include "engine/show/band_rows.h"
+
+namespace ulvo {
+
+class BandPool {
+ public:
+  // Up to `bands` bands: the calling thread draws band 0, one worker each of the others.
+  // Fewer when a thread cannot be started.
+  explicit BandPool(int bands);
+  ~BandPool();
+  BandPool(const BandPool&) = delete;
+  BandPool& operator=(const BandPool&) = delete;
+
+  int Bands() const { return static_cast<int>(workers_.size()) + 1; }
+
+  // Calls work(band, Bands()) once for every band and returns when all have returned. Nothing
+  // is allocated, so it can run every frame.
+  template <typename Work>
+  void Run(Work& work) {
+    RunJob([](void* context, int band, int bands) { (*static_cast<Work*>(context))(band, bands); },
+           &work);
+  }
+
+  // Shares `height` rows among the bands: calls work(top, bottom, band) for each band's rows.
+  template <typename Work>
+  void RunRows(int height, Work& work) {
+    auto rows = [&](int band, int bands) {
+      work(BandTop(height, bands, band), BandTop(height, bands, band + 1), band);
+    };
+    Run(rows);
+  }
+
+ private:
+  using Job = void (*)(void* context, int band, int bands);
+  struct Worker {
+    BandPool* pool = nullptr;
+    int band = 0;
+    halvorine::win::UniqueHandle start;  // set by the pool when a job is ready
+    halvorine::win::UniqueHandle done;   // set by the worker when its band is drawn
+    halvorine::win::UniqueHandle thread;
+  };
+
+  void RunJob(Job job, void* context);
+  static DWORD WINAPI WorkerMain(void* parameter);
+
+  std::vector<std::unique_ptr<Worker>> workers_;
+  std::vector<HANDLE> doneEvents_;
+  Job job_ = nullptr;
+  void* context_ = nullptr;
+  bool stopping_ = false;
+};
+
+// Bands for this machine: one per processor, at most four, since the frame is small work.
+int BandsForThisMachine();
+
+}  // namespace ulvo

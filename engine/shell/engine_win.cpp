@@ -1,0 +1,198 @@
+// The engine's frame: render in bands, scale onto each monitor, draw the texts, show.
+#include "engine/shell/engine_win.h"
+
+#include <algorithm>
+#include <cwchar>
+#include <string>
+#include <string_view>
+
+#include "common/win_handles.h"
+#include "engine/shell/diagnostics_win.h"
+#include "engine/contract/ulvo_contract.h"
+#include "engine/show/overlay.h"
+#include "engine/show/story.h"
+
+namespace ulvo {
+namespace {
+
+// A hand on the mouse sends moves close together; the display's own jumps come alone.
+constexpr unsigned long long kMoveStreamMilliseconds = 250;
+// How long a lone jump waits for the display change that would explain it: under load, Wine
+// on X reports the change seconds after the pointer moved.
+constexpr unsigned long long kLoneMoveConfirmMilliseconds = 3000;
+
+COLORREF ToColorRef(Colour colour) { return RGB(colour.red, colour.green, colour.blue); }
+
+RECT ToRect(const TextBox& box) { return {box.left, box.top, box.right, box.bottom}; }
+
+void DrawShadowed(HDC dc, HFONT font, std::wstring_view text, const TextBox& box, UINT format,
+                  Colour colour, int offset) {
+  const halvorine::win::SelectedObject selected(dc, font);
+  const int length = static_cast<int>(text.size());
+  RECT place = ToRect(box);
+  RECT shadowPlace = place;
+  OffsetRect(&shadowPlace, offset, offset);
+  SetTextColor(dc, RGB(0, 0, 0));
+  DrawTextW(dc, text.data(), length, &shadowPlace, format);
+  SetTextColor(dc, ToColorRef(colour));
+  DrawTextW(dc, text.data(), length, &place, format);
+}
+
+}  // namespace
+
+Engine::Engine(const EngineOptions& options, std::uint32_t salt)
+    : options_(options),
+      salt_(salt),
+      pool_(BandsForThisMachine()),
+      chimes_(options.sounds ? options.volume : 0),
+      chimeCues_(salt) {}
+
+bool Engine::LayOut(const std::vector<Rect>& monitors) {
+  monitors_ = monitors;
+  const ScreenLayout layout = LayOutScreens(monitors, options_.width, options_.height);
+  // The old buffers go first, so the memory held never exceeds one layout's.
+  outputs_.clear();
+  if (scene_ && (scene_->Width() != layout.frameWidth || scene_->Height() != layout.frameHeight)) {
+    scene_.reset();
+  }
+  layout_ = layout;
+  if (layout.scenes.empty()) return false;
+  if (!scene_) {
+    scene_ = std::make_unique<Scene>(SceneOptions{layout.frameWidth, layout.frameHeight,
+                                                  options_.antialias, options_.blur, salt_},
+                                     Scene::Paint::InBands);
+    // The still parts take longer than a frame: on every core, so the first frame comes sooner.
+    auto paint = [&](int top, int bottom, int) { scene_->PaintStillRows(top, bottom); };
+    pool_.RunRows(scene_->Height(), paint);
+  }
+  for (const Rect& place : layout.scenes) {
+    auto output = std::make_unique<MonitorOutput>(place, layout.frameWidth, layout.frameHeight,
+                                                  pool_.Bands(), options_.antialias);
+    if (!output->Valid()) {
+      outputs_.clear();
+      return false;
+    }
+    outputs_.push_back(std::move(output));
+  }
+  return true;
+}
+
+bool Engine::FollowDisplay(const std::vector<Rect>& monitors) {
+  if (monitors == monitors_) return false;
+  if (!LayOut(monitors)) {
+    Report(L"cannot create the back buffers for a " + std::to_wstring(layout_.frameWidth) + L"x" +
+           std::to_wstring(layout_.frameHeight) + L" frame after a display change");
+    End(kExitStartFailed);
+    return true;
+  }
+  // The pointer may have been moved by the change, not by the user: where it is now is where
+  // later moves are measured from.
+  POINT at{};
+  mouseSeen_ = GetCursorPos(&at) != FALSE;
+  firstMouse_ = lastMouse_ = at;
+  loneMovePending_ = false;
+  if (window_ != nullptr) {
+    const Rect& place = layout_.window;
+    SetWindowPos(window_, HWND_TOPMOST, place.left, place.top, place.width, place.height,
+                 SWP_NOACTIVATE);
+    InvalidateRect(window_, nullptr, FALSE);
+  }
+  return true;
+}
+
+void Engine::Frame(double seconds) {
+  if (!scene_ || outputs_.empty()) return;
+  // GDI may still be drawing into the bits.
+  GdiFlush();
+  auto render = [&](int top, int bottom, int) { scene_->RenderRows(seconds, top, bottom); };
+  pool_.RunRows(scene_->Height(), render);
+  for (const auto& output : outputs_) {
+    auto scale = [&](int top, int bottom, int band) {
+      output->Scale(scene_->Frame(), top, bottom, band);
+    };
+    pool_.RunRows(output->Place().height, scale);
+    DrawTexts(*output, seconds);
+  }
+  PlaySounds(seconds);
+  meter_.Frame(seconds);
+  ++frames_;
+  if (window_ == nullptr) return;
+  const halvorine::win::WindowDc dc(window_);
+  for (const auto& output : outputs_) output->Show(dc.get());
+}
+
+void Engine::Present(HDC dc) {
+  RECT client;
+  GetClientRect(window_, &client);
+  const int saved = SaveDC(dc);
+  for (const auto& output : outputs_) {
+    const Rect& place = output->Place();
+    ExcludeClipRect(dc, place.left, place.top, place.left + place.width, place.top + place.height);
+  }
+  PatBlt(dc, 0, 0, client.right, client.bottom, BLACKNESS);
+  RestoreDC(dc, saved);
+  for (const auto& output : outputs_) output->Show(dc);
+}
+
+void Engine::OnMouseMove(int x, int y, unsigned long long tick) {
+  const POINT previous = lastMouse_;
+  const unsigned long long previousTick = lastMouseTick_;
+  lastMouse_ = {x, y};
+  lastMouseTick_ = tick;
+  if (!mouseSeen_) {
+    mouseSeen_ = true;
+    firstMouse_ = {x, y};
+    return;
+  }
+  if (!MovedBeyondTolerance(firstMouse_.x, firstMouse_.y, x, y)) return;
+  const bool moved = previous.x != x || previous.y != y;
+  if (moved && (loneMovePending_ || tick - previousTick <= kMoveStreamMilliseconds)) {
+    End();
+    return;
+  }
+  loneMovePending_ = true;
+  loneMoveTick_ = tick;
+}
+
+void Engine::ConfirmLoneMove(unsigned long long tick) {
+  if (loneMovePending_ && tick - loneMoveTick_ >= kLoneMoveConfirmMilliseconds) End();
+}
+
+void Engine::End(int exitCode) {
+  exitCode_ = exitCode;
+  if (window_ != nullptr) DestroyWindow(window_);
+}
+
+void Engine::DrawTexts(const MonitorOutput& output, double seconds) {
+  HDC dc = output.Dc();
+  SetBkMode(dc, TRANSPARENT);
+  const Overlay overlay = LayOutOverlay(output.Place().width, output.Place().height);
+  if (options_.showFps) {
+    wchar_t text[32];
+    const int length = std::swprintf(text, 32, L"%.0f fps", meter_.Rate());
+    DrawShadowed(dc, output.CounterFont(), {text, static_cast<std::size_t>(std::max(length, 0))},
+                 overlay.counter, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX, kCounterColour,
+                 overlay.shadow);
+  }
+  if (!options_.comments) return;
+  const Caption caption = CaptionAt(seconds);
+  if (caption.opacity > 0) {
+    DrawShadowed(dc, output.CaptionFont(), caption.text, overlay.caption,
+                 DT_CENTER | DT_WORDBREAK | DT_NOPREFIX, CaptionColour(caption.opacity),
+                 overlay.shadow);
+  }
+  const Answer answer = AnswerAt(seconds, salt_);
+  if (answer != Answer::None) {
+    DrawShadowed(dc, output.AnswerFont(), AnswerText(answer), overlay.answer,
+                 DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX,
+                 AnswerColour(answer, AnswerOpacity(seconds)), overlay.answerShadow);
+  }
+}
+
+void Engine::PlaySounds(double seconds) {
+  if (!chimes_.HasDevice()) return;
+  const FrameChimes cues = chimeCues_.Frame(seconds);
+  for (int i = 0; i < cues.count; ++i) chimes_.Play(cues.chimes[i]);
+}
+
+}  // namespace ulvo

@@ -1,0 +1,81 @@
+// The show: the scene drawn once a frame, scaled onto every monitor, with texts and chimes.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/shell/band_pool_win.h"
+#include "engine/show/chime_cues.h"
+#include "engine/show/engine_args.h"
+#include "engine/show/frame_layout.h"
+#include "engine/shell/monitor_output_win.h"
+#include "engine/show/pacing.h"
+#include "engine/picture/scene.h"
+#include "engine/shell/sound_win.h"
+
+namespace ulvo {
+
+class Engine {
+ public:
+  Engine(const EngineOptions& options, std::uint32_t salt);
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // Lays the show out over these monitors (screen coordinates). The scene is kept while its size
+  // stays the same. False when the buffers cannot be made; the show then has no outputs.
+  bool LayOut(const std::vector<Rect>& monitors);
+  const ScreenLayout& Layout() const { return layout_; }
+
+  // When the monitors differ from those laid out, lays out again over them, moves the window over
+  // the new virtual screen and repaints it. True if they differed. A failed layout ends the show.
+  bool FollowDisplay(const std::vector<Rect>& monitors);
+
+  void SetWindow(HWND window) { window_ = window; }
+  HWND Window() const { return window_; }
+  std::uint64_t Frames() const { return frames_; }
+
+  // Draws the frame `seconds` after the start on every monitor.
+  void Frame(double seconds);
+  // Everything: black wherever no frame is shown, then the frames.
+  void Present(HDC dc);
+
+  // The pointer at (x, y) in screen coordinates, at `tick` milliseconds. A move beyond the
+  // tolerance ends the show when the pointer was moving just before, as a hand moves it; a lone
+  // jump may be the display's doing (Wine on X moves the pointer before it reports the change),
+  // so it ends the show only if the monitors stay the same for a while (ConfirmLoneMove).
+  void OnMouseMove(int x, int y, unsigned long long tick);
+  // Ends the show for a lone move that the display did not explain in time.
+  void ConfirmLoneMove(unsigned long long tick);
+  // Ends the show: the window goes, and the program exits with `exitCode`.
+  void End(int exitCode = 0);
+  int ExitCode() const { return exitCode_; }
+
+ private:
+  void DrawTexts(const MonitorOutput& output, double seconds);
+  void PlaySounds(double seconds);
+
+  EngineOptions options_;
+  std::uint32_t salt_;
+  std::vector<Rect> monitors_;  // as last laid out
+  ScreenLayout layout_;
+  BandPool pool_;
+  std::unique_ptr<Scene> scene_;
+  std::vector<std::unique_ptr<MonitorOutput>> outputs_;
+  ChimePlayer chimes_;
+  ChimeCues chimeCues_;
+  RateMeter meter_{0};
+  HWND window_ = nullptr;
+  std::uint64_t frames_ = 0;
+  bool mouseSeen_ = false;
+  POINT firstMouse_{};
+  POINT lastMouse_{};
+  unsigned long long lastMouseTick_ = 0;
+  bool loneMovePending_ = false;
+  unsigned long long loneMoveTick_ = 0;
+  int exitCode_ = 0;
+};
+
+}  // namespace ulvo

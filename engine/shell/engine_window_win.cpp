@@ -1,0 +1,98 @@
+// The window procedure: input ends the show, painting presents the engine's frames.
+#include "engine/shell/engine_window_win.h"
+
+#include <windowsx.h>
+
+#include "common/win_handles.h"
+#include "engine/shell/display_win.h"
+#include "engine/contract/ulvo_contract.h"
+
+namespace ulvo {
+namespace {
+
+// Not every system tells a window of a monitor that comes or goes (Wine on X does not): the
+// monitors are compared this often as well, so the show follows within a second.
+constexpr UINT_PTR kDisplayCheckTimer = 1;
+constexpr UINT kDisplayCheckMilliseconds = 250;
+
+LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* engine = static_cast<Engine*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    engine->SetWindow(window);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(engine));
+  }
+  auto* engine = reinterpret_cast<Engine*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (engine == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  switch (message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_XBUTTONDOWN:
+      engine->End();
+      return 0;
+    case WM_MOUSEMOVE: {
+      // The pointer moves by itself when its monitor goes or the screen's origin shifts: look at
+      // the monitors before taking a move for the user's.
+      if (engine->FollowDisplay(Monitors())) return 0;
+      POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      ClientToScreen(window, &at);
+      engine->OnMouseMove(at.x, at.y, GetTickCount64());
+      return 0;
+    }
+    case WM_DISPLAYCHANGE:
+    case WM_WINDOWPOSCHANGED:  // Wine moves the window when the screen's origin shifts
+      engine->FollowDisplay(Monitors());
+      break;
+    case WM_TIMER:
+      if (!engine->FollowDisplay(Monitors())) engine->ConfirmLoneMove(GetTickCount64());
+      return 0;
+    case WM_SETCURSOR:
+      SetCursor(nullptr);
+      return TRUE;
+    case WM_SYSCOMMAND:
+      // Neither another screensaver nor monitor power-down while this one runs.
+      if ((wParam & 0xFFF0) == SC_SCREENSAVE || (wParam & 0xFFF0) == SC_MONITORPOWER) return 0;
+      break;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      const halvorine::win::PaintDc paint(window);
+      engine->Present(paint.get());
+      return 0;
+    }
+    case WM_CLOSE:
+      engine->End();
+      return 0;
+    case WM_DESTROY:
+      engine->SetWindow(nullptr);
+      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      KillTimer(window, kDisplayCheckTimer);
+      PostQuitMessage(engine->ExitCode());
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+HWND CreateEngineWindow(HINSTANCE instance, Engine& engine) {
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof(windowClass);
+  windowClass.lpfnWndProc = WindowProc;
+  windowClass.hInstance = instance;
+  windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  windowClass.lpszClassName = kEngineWindowClass;
+  if (RegisterClassExW(&windowClass) == 0) return nullptr;
+  const Rect& place = engine.Layout().window;
+  HWND window =
+      CreateWindowExW(WS_EX_TOPMOST, kEngineWindowClass, L"Ulvo", WS_POPUP, place.left, place.top,
+                      place.width, place.height, nullptr, nullptr, instance, &engine);
+  if (window != nullptr) SetTimer(window, kDisplayCheckTimer, kDisplayCheckMilliseconds, nullptr);
+  return window;
+}
+
+}  // namespace ulvo
