@@ -118,6 +118,15 @@ RunningEngine StartEngine(const std::wstring& tail) {
   return halvorine::test::StartEngine(EnginePath(), L"/s" + tail, kDeadlineMs);
 }
 
+// Started with its statistics file asked for at `stats`, which holds nothing older.
+RunningEngine StartEngineWritingStats(const std::wstring& tail, const std::wstring& stats) {
+  DeleteFileW(stats.c_str());
+  SetEnvironmentVariableW(kStatsFileVariable, stats.c_str());
+  RunningEngine engine = StartEngine(tail);
+  SetEnvironmentVariableW(kStatsFileVariable, nullptr);
+  return engine;
+}
+
 TEST(Engine, GoodCommandLinesShowATopmostWindowOverEveryMonitorUntilAKey) {
   const std::wstring tails[] = {
       L"800x600-10110010",   // the defaults, sounds on at full volume
@@ -273,10 +282,7 @@ TEST(Engine, WindowCreationWatchSeesTheEngineWindow) {
 
 TEST(Engine, WritesFrameStatisticsWhenAsked) {
   const std::wstring stats = halvorine::test::TempFilePath(L"engine-stats");
-  DeleteFileW(stats.c_str());
-  SetEnvironmentVariableW(kStatsFileVariable, stats.c_str());
-  RunningEngine engine = StartEngine(L"320x240-0100000");
-  SetEnvironmentVariableW(kStatsFileVariable, nullptr);
+  RunningEngine engine = StartEngineWritingStats(L"320x240-0100000", stats);
   ASSERT_NE(engine.window, nullptr);
   PostMessageW(engine.window, WM_CLOSE, 0, 0);
   ASSERT_EQ(engine.process.WaitExit(kDeadlineMs), std::optional<DWORD>(0));
@@ -290,10 +296,7 @@ TEST(Engine, WritesFrameStatisticsWhenAsked) {
 // while the test waits, and a key ends the show as for any other mode.
 TEST(Engine, HugeModeDrawsAFirstFrameAndEndsOnAKey) {
   const std::wstring stats = halvorine::test::TempFilePath(L"engine-huge-stats");
-  DeleteFileW(stats.c_str());
-  SetEnvironmentVariableW(kStatsFileVariable, stats.c_str());
-  RunningEngine engine = StartEngine(L"16384x16384-0000110");
-  SetEnvironmentVariableW(kStatsFileVariable, nullptr);
+  RunningEngine engine = StartEngineWritingStats(L"16384x16384-0000110", stats);
   ASSERT_NE(engine.window, nullptr);
   RECT rect{};
   GetWindowRect(engine.window, &rect);
