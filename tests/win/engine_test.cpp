@@ -8,6 +8,7 @@
 #include "common/win_handles.h"
 #include "engine/contract/ulvo_contract.h"
 #include "harness/engine_win.h"
+#include "harness/monitors_win.h"
 #include "tests/win/test_support_win.h"
 
 namespace ulvo {
@@ -17,6 +18,7 @@ using halvorine::test::EnginePath;
 using halvorine::test::EngineStats;
 using halvorine::test::RunningEngine;
 using halvorine::test::TakeEngineStats;
+using halvorine::test::VirtualScreenRect;
 
 constexpr DWORD kDeadlineMs = 20000;
 
@@ -104,14 +106,6 @@ bool HasEngineWindow(const std::vector<HWND>& windows) {
       return true;
   }
   return false;
-}
-
-// Every monitor together.
-RECT VirtualScreenRect() {
-  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
-  const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
-  return {left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN),
-          top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
 }
 
 RunningEngine StartEngine(const std::wstring& tail) {
