@@ -59,6 +59,8 @@ serve_monitor_requests() {
   done
 }
 
+# The session's display with the monitors in $screen, and the service; DISPLAY, XVFB_PID,
+# MONITORS_REQUEST and MONITORS_HELPER_PID tell the session about them.
 start_monitors_display() {
   local number_file=$dir/display config=$dir/xorg.conf
   rm -f "$number_file"
@@ -89,7 +91,7 @@ Section "ServerFlags"
   Option "DontVTSwitch" "true"
 EndSection
 CONF
-  # Like Xvfb below, Xorg picks a free display itself and reports its number.
+  # Like Xvfb, Xorg picks a free display itself and reports its number for wait_for_display.
   setsid Xorg -displayfd 3 -config "$config" -noreset -nolisten tcp -logfile "$dir/xorg.log" \
     3>"$number_file" >"$dir/xorg.out" 2>&1 </dev/null &
   XVFB_PID=$!
