@@ -3,6 +3,8 @@
 # the service that changes them when a program of the session asks (see wine-session.sh).
 # wine-session.sh sources it for start_monitors_display and set_monitors; the service runs it as
 #   monitors.sh serve DIR   (with the session's DISPLAY; acts until it is stopped)
+# It shares the session's variables (dir, screen, and those it hands back).
+# shellcheck disable=SC2034,SC2154
 monitors_script=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/monitors.sh
 
 # Sets the outputs of the dummy-driver display to MONITORS; the others are switched off.
