@@ -3,8 +3,6 @@
 
 #include <windows.h>
 
-#include <optional>
-
 #include "common/win_handles.h"
 #include "config_window/form1_layout.h"
 #include "config_window/form1_win.h"
@@ -21,7 +19,6 @@ struct Form1State {
   win::UniqueBitmap picture;
   win::UniqueIcon bigIcon;
   win::UniqueIcon smallIcon;
-  std::optional<SettingsRecord>* saved = nullptr;  // where RunForm1 wants the saved record
   bool attached = false;  // the window owns the state once it has seen WM_NCCREATE
 };
 
