@@ -11,7 +11,6 @@ enum class MessageIcon { None, Warning };
 struct UserMessage {
   std::wstring text;
   MessageIcon icon = MessageIcon::Warning;
-  bool operator==(const UserMessage&) const = default;
 };
 
 // What became of a request to save: whether it is done, so the window that asked may close, and
@@ -19,7 +18,6 @@ struct UserMessage {
 struct SaveAnswer {
   bool done = false;
   std::optional<UserMessage> message;
-  bool operator==(const SaveAnswer&) const = default;
 };
 
 }  // namespace halvorine
