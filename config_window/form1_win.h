@@ -4,28 +4,29 @@
 #include <windows.h>
 
 #include <functional>
-#include <optional>
 
+#include "common/user_message.h"
 #include "config_window/form1_layout.h"
 #include "settings/settings_record.h"
 
 namespace halvorine {
 
-// Stores the record the user confirmed with OK; false when it could not be stored anywhere.
-using SaveRecordFn = std::function<bool(const SettingsRecord&)>;
+// Stores the record the user confirmed with OK. The window shows the answer's message, then closes
+// when the save is done and otherwise stays open with the user's edits.
+using SaveRecordFn = std::function<SaveAnswer(const SettingsRecord&)>;
 
-// Creates Form1 hidden, showing the record.
+// Creates Form1 hidden, centred on the primary screen, showing the record.
 HWND CreateForm1(HINSTANCE instance, const SettingsRecord& record, SaveRecordFn save);
 
-// Shows the window modeless, centred, with the focus on the picture.
+// Shows the window modeless where it was created, with the focus on the picture.
 void ShowForm1(HWND form);
 
 // The settings as the controls show them now.
 SettingsRecord ReadForm1Record(HWND form);
 
 // Runs the window's message loop, dialog keys included, until OK has saved, Cancel was pressed or
-// the window was closed; the window is gone afterwards. Returns the saved record, or nothing.
-std::optional<SettingsRecord> RunForm1(HWND form);
+// the window was closed; the window is gone afterwards.
+void RunForm1(HWND form);
 
 HWND Form1ControlWindow(HWND form, Form1Control control);
 
