@@ -7,19 +7,13 @@
 #include <string_view>
 
 #include "common/win_handles.h"
-#include "engine/shell/diagnostics_win.h"
 #include "engine/contract/ulvo_contract.h"
+#include "engine/shell/diagnostics_win.h"
 #include "engine/show/overlay.h"
 #include "engine/show/story.h"
 
 namespace ulvo {
 namespace {
-
-// A hand on the mouse sends moves close together; the display's own jumps come alone.
-constexpr unsigned long long kMoveStreamMilliseconds = 250;
-// How long a lone jump waits for the display change that would explain it: under load, Wine
-// on X reports the change seconds after the pointer moved.
-constexpr unsigned long long kLoneMoveConfirmMilliseconds = 3000;
 
 COLORREF ToColorRef(Colour colour) { return RGB(colour.red, colour.green, colour.blue); }
 
@@ -88,9 +82,8 @@ bool Engine::FollowDisplay(const std::vector<Rect>& monitors) {
   // The pointer may have been moved by the change, not by the user: where it is now is where
   // later moves are measured from.
   POINT at{};
-  mouseSeen_ = GetCursorPos(&at) != FALSE;
-  firstMouse_ = lastMouse_ = at;
-  loneMovePending_ = false;
+  const bool pointerKnown = GetCursorPos(&at) != FALSE;
+  pointer_.DisplayChanged(pointerKnown, at.x, at.y);
   if (window_ != nullptr) {
     const Rect& place = layout_.window;
     SetWindowPos(window_, HWND_TOPMOST, place.left, place.top, place.width, place.height,
@@ -135,27 +128,11 @@ void Engine::Present(HDC dc) {
 }
 
 void Engine::OnMouseMove(int x, int y, unsigned long long tick) {
-  const POINT previous = lastMouse_;
-  const unsigned long long previousTick = lastMouseTick_;
-  lastMouse_ = {x, y};
-  lastMouseTick_ = tick;
-  if (!mouseSeen_) {
-    mouseSeen_ = true;
-    firstMouse_ = {x, y};
-    return;
-  }
-  if (!MovedBeyondTolerance(firstMouse_.x, firstMouse_.y, x, y)) return;
-  const bool moved = previous.x != x || previous.y != y;
-  if (moved && (loneMovePending_ || tick - previousTick <= kMoveStreamMilliseconds)) {
-    End();
-    return;
-  }
-  loneMovePending_ = true;
-  loneMoveTick_ = tick;
+  if (pointer_.Moved(x, y, tick)) End();
 }
 
 void Engine::ConfirmLoneMove(unsigned long long tick) {
-  if (loneMovePending_ && tick - loneMoveTick_ >= kLoneMoveConfirmMilliseconds) End();
+  if (pointer_.LoneMoveStands(tick)) End();
 }
 
 void Engine::End(int exitCode) {
