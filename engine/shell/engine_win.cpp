@@ -1,10 +1,7 @@
 // The engine's frame: render in bands, scale onto each monitor, draw the texts, show.
 #include "engine/shell/engine_win.h"
 
-#include <algorithm>
-#include <cwchar>
 #include <string>
-#include <string_view>
 
 #include "common/win_handles.h"
 #include "engine/contract/ulvo_contract.h"
@@ -19,17 +16,42 @@ COLORREF ToColorRef(Colour colour) { return RGB(colour.red, colour.green, colour
 
 RECT ToRect(const TextBox& box) { return {box.left, box.top, box.right, box.bottom}; }
 
-void DrawShadowed(HDC dc, HFONT font, std::wstring_view text, const TextBox& box, UINT format,
-                  Colour colour, int offset) {
-  const halvorine::win::SelectedObject selected(dc, font);
-  const int length = static_cast<int>(text.size());
-  RECT place = ToRect(box);
+HFONT FontFor(const MonitorOutput& output, TextRole role) {
+  switch (role) {
+    case TextRole::Counter:
+      return output.CounterFont();
+    case TextRole::Caption:
+      return output.CaptionFont();
+    case TextRole::Answer:
+      break;
+  }
+  return output.AnswerFont();
+}
+
+// The counter on one line from the top left, the caption centred and wrapped, the answer centred.
+UINT FormatFor(TextRole role) {
+  switch (role) {
+    case TextRole::Counter:
+      return DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX;
+    case TextRole::Caption:
+      return DT_CENTER | DT_WORDBREAK | DT_NOPREFIX;
+    case TextRole::Answer:
+      break;
+  }
+  return DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX;
+}
+
+void DrawShadowed(HDC dc, const MonitorOutput& output, const OverlayText& text) {
+  const halvorine::win::SelectedObject selected(dc, FontFor(output, text.role));
+  const int length = static_cast<int>(text.text.size());
+  const UINT format = FormatFor(text.role);
+  RECT place = ToRect(text.box);
   RECT shadowPlace = place;
-  OffsetRect(&shadowPlace, offset, offset);
+  OffsetRect(&shadowPlace, text.shadow, text.shadow);
   SetTextColor(dc, RGB(0, 0, 0));
-  DrawTextW(dc, text.data(), length, &shadowPlace, format);
-  SetTextColor(dc, ToColorRef(colour));
-  DrawTextW(dc, text.data(), length, &place, format);
+  DrawTextW(dc, text.text.data(), length, &shadowPlace, format);
+  SetTextColor(dc, ToColorRef(text.colour));
+  DrawTextW(dc, text.text.data(), length, &place, format);
 }
 
 }  // namespace
@@ -143,27 +165,10 @@ void Engine::End(int exitCode) {
 void Engine::DrawTexts(const MonitorOutput& output, double seconds) {
   HDC dc = output.Dc();
   SetBkMode(dc, TRANSPARENT);
-  const Overlay overlay = LayOutOverlay(output.Place().width, output.Place().height);
-  if (options_.showFps) {
-    wchar_t text[32];
-    const int length = std::swprintf(text, 32, L"%.0f fps", meter_.Rate());
-    DrawShadowed(dc, output.CounterFont(), {text, static_cast<std::size_t>(std::max(length, 0))},
-                 overlay.counter, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX, kCounterColour,
-                 overlay.shadow);
-  }
-  if (!options_.comments) return;
-  const Caption caption = CaptionAt(seconds);
-  if (caption.opacity > 0) {
-    DrawShadowed(dc, output.CaptionFont(), caption.text, overlay.caption,
-                 DT_CENTER | DT_WORDBREAK | DT_NOPREFIX, CaptionColour(caption.opacity),
-                 overlay.shadow);
-  }
-  const Answer answer = AnswerAt(seconds, salt_);
-  if (answer != Answer::None) {
-    DrawShadowed(dc, output.AnswerFont(), AnswerText(answer), overlay.answer,
-                 DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX,
-                 AnswerColour(answer, AnswerOpacity(seconds)), overlay.answerShadow);
-  }
+  const OverlayTexts texts =
+      ComposeTexts(output.Place().width, output.Place().height,
+                   {options_.showFps, options_.comments}, meter_.Rate(), seconds, salt_);
+  for (int i = 0; i < texts.count; ++i) DrawShadowed(dc, output, texts.texts[i]);
 }
 
 void Engine::PlaySounds(double seconds) {
