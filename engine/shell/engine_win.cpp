@@ -60,8 +60,7 @@ Engine::Engine(const EngineOptions& options, std::uint32_t salt)
     : options_(options),
       salt_(salt),
       pool_(BandsForThisMachine()),
-      chimes_(options.sounds ? options.volume : 0),
-      chimeCues_(salt) {}
+      chimes_(options.sounds ? options.volume : 0) {}
 
 bool Engine::LayOut(const std::vector<Rect>& monitors) {
   monitors_ = monitors;
@@ -117,18 +116,19 @@ bool Engine::FollowDisplay(const std::vector<Rect>& monitors) {
 
 void Engine::Frame(double seconds) {
   if (!scene_ || outputs_.empty()) return;
+  const StoryMoment moment = MomentAt(seconds, salt_);
   // GDI may still be drawing into the bits.
   GdiFlush();
-  auto render = [&](int top, int bottom, int) { scene_->RenderRows(seconds, top, bottom); };
+  auto render = [&](int top, int bottom, int) { scene_->RenderRows(moment, top, bottom); };
   pool_.RunRows(scene_->Height(), render);
   for (const auto& output : outputs_) {
     auto scale = [&](int top, int bottom, int band) {
       output->Scale(scene_->Frame(), top, bottom, band);
     };
     pool_.RunRows(output->Place().height, scale);
-    DrawTexts(*output, seconds);
+    DrawTexts(*output, moment);
   }
-  PlaySounds(seconds);
+  PlaySounds(moment);
   meter_.Frame(seconds);
   ++frames_;
   if (window_ == nullptr) return;
@@ -162,18 +162,18 @@ void Engine::End(int exitCode) {
   if (window_ != nullptr) DestroyWindow(window_);
 }
 
-void Engine::DrawTexts(const MonitorOutput& output, double seconds) {
+void Engine::DrawTexts(const MonitorOutput& output, const StoryMoment& moment) {
   HDC dc = output.Dc();
   SetBkMode(dc, TRANSPARENT);
   const OverlayTexts texts =
       ComposeTexts(output.Place().width, output.Place().height,
-                   {options_.showFps, options_.comments}, meter_.Rate(), seconds, salt_);
+                   {options_.showFps, options_.comments}, meter_.Rate(), moment);
   for (int i = 0; i < texts.count; ++i) DrawShadowed(dc, output, texts.texts[i]);
 }
 
-void Engine::PlaySounds(double seconds) {
+void Engine::PlaySounds(const StoryMoment& moment) {
   if (!chimes_.HasDevice()) return;
-  const FrameChimes cues = chimeCues_.Frame(seconds);
+  const FrameChimes cues = chimeCues_.Frame(moment);
   for (int i = 0; i < cues.count; ++i) chimes_.Play(cues.chimes[i]);
 }
 

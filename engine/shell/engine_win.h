@@ -53,8 +53,8 @@ class Engine {
   int ExitCode() const { return exitCode_; }
 
  private:
-  void DrawTexts(const MonitorOutput& output, double seconds);
-  void PlaySounds(double seconds);
+  void DrawTexts(const MonitorOutput& output, const StoryMoment& moment);
+  void PlaySounds(const StoryMoment& moment);
 
   EngineOptions options_;
   std::uint32_t salt_;

@@ -44,7 +44,7 @@ Colour AnswerColour(Answer answer, float opacity) {
 }
 
 OverlayTexts ComposeTexts(int width, int height, TextChoice choice, double framesPerSecond,
-                          double seconds, std::uint32_t salt) {
+                          const StoryMoment& moment) {
   OverlayTexts texts;
   const Overlay overlay = LayOutOverlay(width, height);
   auto add = [&texts](TextRole role, std::wstring text, TextBox box, Colour colour, int shadow) {
@@ -58,15 +58,14 @@ OverlayTexts ComposeTexts(int width, int height, TextChoice choice, double frame
         overlay.counter, kCounterColour, overlay.shadow);
   }
   if (!choice.story) return texts;
-  const Caption caption = CaptionAt(seconds);
+  const Caption& caption = moment.caption;
   if (caption.opacity > 0) {
     add(TextRole::Caption, std::wstring(caption.text), overlay.caption,
         CaptionColour(caption.opacity), overlay.shadow);
   }
-  const Answer answer = AnswerAt(seconds, salt);
-  if (answer != Answer::None) {
-    add(TextRole::Answer, std::wstring(AnswerText(answer)), overlay.answer,
-        AnswerColour(answer, AnswerOpacity(seconds)), overlay.answerShadow);
+  if (moment.answer != Answer::None) {
+    add(TextRole::Answer, std::wstring(AnswerText(moment.answer)), overlay.answer,
+        AnswerColour(moment.answer, moment.answerOpacity), overlay.answerShadow);
   }
   return texts;
 }

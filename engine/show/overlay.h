@@ -76,8 +76,8 @@ struct TextChoice {
 };
 
 // The texts of a picture of the given size: the frame rate `framesPerSecond` if chosen, and the
-// story's caption and answer at `seconds`, told with `salt`, where they show.
+// story's caption and answer at `moment`, where they show.
 OverlayTexts ComposeTexts(int width, int height, TextChoice choice, double framesPerSecond,
-                          double seconds, std::uint32_t salt);
+                          const StoryMoment& moment);
 
 }  // namespace ulvo

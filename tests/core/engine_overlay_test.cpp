@@ -148,7 +148,8 @@ TEST(ComposeTexts, DrawsWhatWasChosenWhereTheStoryShowsIt) {
   const std::uint32_t salt = 77;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const OverlayTexts texts = ComposeTexts(800, 600, c.choice, c.framesPerSecond, c.seconds, salt);
+    const OverlayTexts texts =
+        ComposeTexts(800, 600, c.choice, c.framesPerSecond, MomentAt(c.seconds, salt));
     ASSERT_EQ(texts.count, static_cast<int>(c.texts.size()));
     for (std::size_t i = 0; i < c.texts.size(); ++i) {
       const OverlayText& text = texts.texts[i];
@@ -168,7 +169,7 @@ TEST(ComposeTexts, EachTextInItsBoxColourAndShadow) {
     const Overlay overlay = LayOutOverlay(width, height);
     // Half faded in: the caption and the answer fade with the story.
     const double seconds = 16.25 + kStoryCycleSeconds;
-    const OverlayTexts texts = ComposeTexts(width, height, {true, true}, 25, seconds, 3);
+    const OverlayTexts texts = ComposeTexts(width, height, {true, true}, 25, MomentAt(seconds, 3));
     ASSERT_EQ(texts.count, 3);
     const OverlayText& counter = texts.texts[0];
     const OverlayText& caption = texts.texts[1];
