@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/picture/raster.h"
+#include "engine/picture/canvas.h"
+#include "engine/picture/colour.h"
+#include "engine/picture/shapes.h"
+#include "engine/picture/vec2.h"
 #include "engine/show/story.h"
 
 namespace ulvo {
