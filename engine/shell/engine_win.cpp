@@ -1,4 +1,5 @@
-// The engine's frame: render in bands, scale onto each monitor, draw the texts, show.
+// The show's frame: render in bands, scale onto each monitor, add the texts, show; and the
+// monitors followed as they change.
 #include "engine/shell/engine_win.h"
 
 #include <string>
@@ -6,55 +7,11 @@
 #include "common/win_handles.h"
 #include "engine/contract/ulvo_contract.h"
 #include "engine/shell/diagnostics_win.h"
+#include "engine/shell/overlay_win.h"
 #include "engine/show/overlay.h"
 #include "engine/show/story.h"
 
 namespace ulvo {
-namespace {
-
-COLORREF ToColorRef(Colour colour) { return RGB(colour.red, colour.green, colour.blue); }
-
-RECT ToRect(const TextBox& box) { return {box.left, box.top, box.right, box.bottom}; }
-
-HFONT FontFor(const MonitorOutput& output, TextRole role) {
-  switch (role) {
-    case TextRole::Counter:
-      return output.CounterFont();
-    case TextRole::Caption:
-      return output.CaptionFont();
-    case TextRole::Answer:
-      break;
-  }
-  return output.AnswerFont();
-}
-
-// The counter on one line from the top left, the caption centred and wrapped, the answer centred.
-UINT FormatFor(TextRole role) {
-  switch (role) {
-    case TextRole::Counter:
-      return DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX;
-    case TextRole::Caption:
-      return DT_CENTER | DT_WORDBREAK | DT_NOPREFIX;
-    case TextRole::Answer:
-      break;
-  }
-  return DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX;
-}
-
-void DrawShadowed(HDC dc, const MonitorOutput& output, const OverlayText& text) {
-  const halvorine::win::SelectedObject selected(dc, FontFor(output, text.role));
-  const int length = static_cast<int>(text.text.size());
-  const UINT format = FormatFor(text.role);
-  RECT place = ToRect(text.box);
-  RECT shadowPlace = place;
-  OffsetRect(&shadowPlace, text.shadow, text.shadow);
-  SetTextColor(dc, RGB(0, 0, 0));
-  DrawTextW(dc, text.text.data(), length, &shadowPlace, format);
-  SetTextColor(dc, ToColorRef(text.colour));
-  DrawTextW(dc, text.text.data(), length, &place, format);
-}
-
-}  // namespace
 
 Engine::Engine(const EngineOptions& options, std::uint32_t salt)
     : options_(options),
@@ -126,9 +83,12 @@ void Engine::Frame(double seconds) {
       output->Scale(scene_->Frame(), top, bottom, band);
     };
     pool_.RunRows(output->Place().height, scale);
-    DrawTexts(*output, moment);
+    const Rect& place = output->Place();
+    DrawOverlayTexts(*output,
+                     ComposeTexts(place.width, place.height, {options_.showFps, options_.comments},
+                                  meter_.Rate(), moment));
   }
-  PlaySounds(moment);
+  chimes_.Play(chimeCues_.Frame(moment));
   meter_.Frame(seconds);
   ++frames_;
   if (window_ == nullptr) return;
@@ -160,21 +120,6 @@ void Engine::ConfirmLoneMove(unsigned long long tick) {
 void Engine::End(int exitCode) {
   exitCode_ = exitCode;
   if (window_ != nullptr) DestroyWindow(window_);
-}
-
-void Engine::DrawTexts(const MonitorOutput& output, const StoryMoment& moment) {
-  HDC dc = output.Dc();
-  SetBkMode(dc, TRANSPARENT);
-  const OverlayTexts texts =
-      ComposeTexts(output.Place().width, output.Place().height,
-                   {options_.showFps, options_.comments}, meter_.Rate(), moment);
-  for (int i = 0; i < texts.count; ++i) DrawShadowed(dc, output, texts.texts[i]);
-}
-
-void Engine::PlaySounds(const StoryMoment& moment) {
-  if (!chimes_.HasDevice()) return;
-  const FrameChimes cues = chimeCues_.Frame(moment);
-  for (int i = 0; i < cues.count; ++i) chimes_.Play(cues.chimes[i]);
 }
 
 }  // namespace ulvo

@@ -1,4 +1,5 @@
-// The show: the scene drawn once a frame, scaled onto every monitor, with texts and chimes.
+// The show: the scene drawn once a frame, scaled onto every monitor, with texts and chimes; the
+// texts, the chimes and what ends the show are decided by the portable pieces it holds.
 #pragma once
 
 #include <windows.h>
@@ -53,9 +54,6 @@ class Engine {
   int ExitCode() const { return exitCode_; }
 
  private:
-  void DrawTexts(const MonitorOutput& output, const StoryMoment& moment);
-  void PlaySounds(const StoryMoment& moment);
-
   EngineOptions options_;
   std::uint32_t salt_;
   std::vector<Rect> monitors_;  // as last laid out
