@@ -1,8 +1,6 @@
 // What other programs may rely on about the engine's window and process.
 #pragma once
 
-#include <cstdlib>
-
 namespace ulvo {
 
 // The class of the engine's one full-screen window.
@@ -16,14 +14,5 @@ inline constexpr int kExitStartFailed = 3;
 // the frames drawn after the first one, the time from the end of the first to the last, and
 // the time from the process's start to the end of the first frame (-1 if none was drawn).
 inline constexpr wchar_t kStatsFileVariable[] = L"ULVO_STATS_FILE";
-
-// A mouse that moves further than this from where it was first seen ends the show;
-// smaller moves are jitter, or the events every new window gets.
-inline constexpr int kMouseTolerancePixels = 4;
-
-inline bool MovedBeyondTolerance(int firstX, int firstY, int x, int y) {
-  return std::abs(x - firstX) > kMouseTolerancePixels ||
-         std::abs(y - firstY) > kMouseTolerancePixels;
-}
 
 }  // namespace ulvo

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/picture/raster.h"
+#include "engine/picture/colour.h"
 
 namespace ulvo {
 

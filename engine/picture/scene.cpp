@@ -5,8 +5,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/show/story.h"
-
 namespace ulvo {
 namespace {
 
@@ -325,10 +323,10 @@ void Scene::DrawClockHands(CanvasRows& rows, double seconds) const {
   FillDisc(rows, c, 0.07f * radius + 0.5f, Rgb{240, 200, 120}, aa);
 }
 
-void Scene::DrawCapsule(CanvasRows& rows, double seconds) const {
-  const Travel travel = TravelAt(seconds);
+void Scene::DrawCapsule(CanvasRows& rows, const StoryMoment& moment,
+                        const CapsulePose& pose) const {
+  const Travel& travel = moment.travel;
   if (travel.visibility <= 0) return;
-  const CapsulePose pose = CapsuleAt(seconds);
   const bool aa = options_.antialias;
   const float unit = geometry_.unit;
   const float halfLength = 0.048f * unit * pose.scale;
@@ -339,12 +337,12 @@ void Scene::DrawCapsule(CanvasRows& rows, double seconds) const {
   const Vec2 tail = pose.center - forward * halfLength;
   const float shown = travel.visibility;
 
-  const Answer answer = AnswerAt(seconds, options_.salt);
+  const Answer answer = moment.answer;
   const Rgb halo = answer == Answer::Yes ? kYesGlow : answer == Answer::No ? kNoGlow : kCapsuleHalo;
-  const float haloStrength = answer == Answer::None ? 0.35f : 0.35f + 0.5f * AnswerOpacity(seconds);
+  const float haloStrength = answer == Answer::None ? 0.35f : 0.35f + 0.5f * moment.answerOpacity;
   AddGlow(rows, pose.center, radius * 3.2f, halo * (haloStrength * shown));
   // The engine's exhaust flickers behind the tail.
-  const float flicker = 0.85f + 0.15f * std::sin(static_cast<float>(seconds) * 37);
+  const float flicker = 0.85f + 0.15f * std::sin(static_cast<float>(moment.seconds) * 37);
   AddGlow(rows, tail - forward * (radius * 1.1f), radius * 1.1f,
           Rgb{255, 150, 60} * (flicker * shown));
 
@@ -374,9 +372,7 @@ void Scene::DrawCapsule(CanvasRows& rows, double seconds) const {
       shown);
 }
 
-void Scene::DrawTravelFlash(CanvasRows& rows, double seconds) const {
-  const Travel travel = TravelAt(seconds);
-  const CapsulePose pose = CapsuleAt(seconds);
+void Scene::DrawTravelFlash(CanvasRows& rows, const Travel& travel, const CapsulePose& pose) const {
   const float radius = 0.02f * geometry_.unit * pose.scale + 0.5f;
   for (float progress : {travel.departFlash, travel.arriveFlash}) {
     if (progress < 0) continue;
@@ -409,12 +405,15 @@ void Scene::ApplyTrails(int top, int bottom) {
   }
 }
 
-const Canvas& Scene::Render(double seconds) {
-  RenderRows(seconds, 0, Height());
+const Canvas& Scene::Render(const StoryMoment& moment) {
+  RenderRows(moment, 0, Height());
   return Frame();
 }
 
-void Scene::RenderRows(double seconds, int top, int bottom) {
+const Canvas& Scene::Render(double seconds) { return Render(MomentAt(seconds, options_.salt)); }
+
+void Scene::RenderRows(const StoryMoment& moment, int top, int bottom) {
+  const double seconds = moment.seconds;
   CanvasRows rows(frame_, top, bottom);
   top = rows.Top();
   bottom = rows.Bottom();
@@ -425,12 +424,12 @@ void Scene::RenderRows(double seconds, int top, int bottom) {
             frame_.Pixels().begin() + static_cast<std::ptrdiff_t>(begin));
   DrawStars(rows, seconds);
   backLayer_.DrawOnto(rows);
-  const bool behind = CapsuleAt(seconds).behind;
-  if (behind) DrawCapsule(rows, seconds);
+  const CapsulePose pose = CapsuleAt(seconds);
+  if (pose.behind) DrawCapsule(rows, moment, pose);
   frontLayer_.DrawOnto(rows);
   DrawClockHands(rows, seconds);
-  if (!behind) DrawCapsule(rows, seconds);
-  DrawTravelFlash(rows, seconds);
+  if (!pose.behind) DrawCapsule(rows, moment, pose);
+  DrawTravelFlash(rows, moment.travel, pose);
   if (options_.blur) ApplyTrails(top, bottom);
 }
 

@@ -4,7 +4,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/picture/raster.h"
+#include "engine/picture/canvas.h"
+#include "engine/picture/colour.h"
+#include "engine/picture/shapes.h"
+#include "engine/picture/vec2.h"
+#include "engine/show/story.h"
 
 namespace ulvo {
 
@@ -33,12 +37,13 @@ class Scene {
   // painted at the same time; all of the frame's rows must be painted before the first Render.
   void PaintStillRows(int top, int bottom);
 
-  // Draws the moment `seconds` after the start. With blur the result depends on the
-  // frames drawn before it.
+  // Draws the story's moment. With blur the result depends on the frames drawn before it.
+  const Canvas& Render(const StoryMoment& moment);
+  // The moment `seconds` after the start, its answers told with the scene's salt.
   const Canvas& Render(double seconds);
-  // Draws only rows top to bottom (exclusive) of that moment into Frame(). Bands that together
+  // Draws only rows top to bottom (exclusive) of the moment into Frame(). Bands that together
   // cover the frame give the same picture as Render, whether drawn in turn or at the same time.
-  void RenderRows(double seconds, int top, int bottom);
+  void RenderRows(const StoryMoment& moment, int top, int bottom);
   // The picture the last Render or RenderRows drew.
   const Canvas& Frame() const { return options_.blur ? trails_ : frame_; }
 
@@ -75,8 +80,8 @@ class Scene {
   void PaintCore(LayerRows layer) const;
   void DrawStars(CanvasRows& rows, double seconds) const;
   void DrawClockHands(CanvasRows& rows, double seconds) const;
-  void DrawCapsule(CanvasRows& rows, double seconds) const;
-  void DrawTravelFlash(CanvasRows& rows, double seconds) const;
+  void DrawCapsule(CanvasRows& rows, const StoryMoment& moment, const CapsulePose& pose) const;
+  void DrawTravelFlash(CanvasRows& rows, const Travel& travel, const CapsulePose& pose) const;
   void ApplyTrails(int top, int bottom);
 
   SceneOptions options_;

@@ -1,51 +1,23 @@
-// The engine's frame: render in bands, scale onto each monitor, draw the texts, show.
+// The show's frame: render in bands, scale onto each monitor, add the texts, show; and the
+// monitors followed as they change.
 #include "engine/shell/engine_win.h"
 
-#include <algorithm>
-#include <cwchar>
 #include <string>
-#include <string_view>
 
 #include "common/win_handles.h"
-#include "engine/shell/diagnostics_win.h"
 #include "engine/contract/ulvo_contract.h"
+#include "engine/shell/diagnostics_win.h"
+#include "engine/shell/overlay_win.h"
 #include "engine/show/overlay.h"
 #include "engine/show/story.h"
 
 namespace ulvo {
-namespace {
-
-// A hand on the mouse sends moves close together; the display's own jumps come alone.
-constexpr unsigned long long kMoveStreamMilliseconds = 250;
-// How long a lone jump waits for the display change that would explain it: under load, Wine
-// on X reports the change seconds after the pointer moved.
-constexpr unsigned long long kLoneMoveConfirmMilliseconds = 3000;
-
-COLORREF ToColorRef(Colour colour) { return RGB(colour.red, colour.green, colour.blue); }
-
-RECT ToRect(const TextBox& box) { return {box.left, box.top, box.right, box.bottom}; }
-
-void DrawShadowed(HDC dc, HFONT font, std::wstring_view text, const TextBox& box, UINT format,
-                  Colour colour, int offset) {
-  const halvorine::win::SelectedObject selected(dc, font);
-  const int length = static_cast<int>(text.size());
-  RECT place = ToRect(box);
-  RECT shadowPlace = place;
-  OffsetRect(&shadowPlace, offset, offset);
-  SetTextColor(dc, RGB(0, 0, 0));
-  DrawTextW(dc, text.data(), length, &shadowPlace, format);
-  SetTextColor(dc, ToColorRef(colour));
-  DrawTextW(dc, text.data(), length, &place, format);
-}
-
-}  // namespace
 
 Engine::Engine(const EngineOptions& options, std::uint32_t salt)
     : options_(options),
       salt_(salt),
       pool_(BandsForThisMachine()),
-      chimes_(options.sounds ? options.volume : 0),
-      chimeCues_(salt) {}
+      chimes_(options.sounds ? options.volume : 0) {}
 
 bool Engine::LayOut(const std::vector<Rect>& monitors) {
   monitors_ = monitors;
@@ -88,9 +60,8 @@ bool Engine::FollowDisplay(const std::vector<Rect>& monitors) {
   // The pointer may have been moved by the change, not by the user: where it is now is where
   // later moves are measured from.
   POINT at{};
-  mouseSeen_ = GetCursorPos(&at) != FALSE;
-  firstMouse_ = lastMouse_ = at;
-  loneMovePending_ = false;
+  const bool pointerKnown = GetCursorPos(&at) != FALSE;
+  pointer_.DisplayChanged(pointerKnown, at.x, at.y);
   if (window_ != nullptr) {
     const Rect& place = layout_.window;
     SetWindowPos(window_, HWND_TOPMOST, place.left, place.top, place.width, place.height,
@@ -102,18 +73,22 @@ bool Engine::FollowDisplay(const std::vector<Rect>& monitors) {
 
 void Engine::Frame(double seconds) {
   if (!scene_ || outputs_.empty()) return;
+  const StoryMoment moment = MomentAt(seconds, salt_);
   // GDI may still be drawing into the bits.
   GdiFlush();
-  auto render = [&](int top, int bottom, int) { scene_->RenderRows(seconds, top, bottom); };
+  auto render = [&](int top, int bottom, int) { scene_->RenderRows(moment, top, bottom); };
   pool_.RunRows(scene_->Height(), render);
   for (const auto& output : outputs_) {
     auto scale = [&](int top, int bottom, int band) {
       output->Scale(scene_->Frame(), top, bottom, band);
     };
     pool_.RunRows(output->Place().height, scale);
-    DrawTexts(*output, seconds);
+    const Rect& place = output->Place();
+    DrawOverlayTexts(*output,
+                     ComposeTexts(place.width, place.height, {options_.showFps, options_.comments},
+                                  meter_.Rate(), moment));
   }
-  PlaySounds(seconds);
+  chimes_.Play(chimeCues_.Frame(moment));
   meter_.Frame(seconds);
   ++frames_;
   if (window_ == nullptr) return;
@@ -135,64 +110,16 @@ void Engine::Present(HDC dc) {
 }
 
 void Engine::OnMouseMove(int x, int y, unsigned long long tick) {
-  const POINT previous = lastMouse_;
-  const unsigned long long previousTick = lastMouseTick_;
-  lastMouse_ = {x, y};
-  lastMouseTick_ = tick;
-  if (!mouseSeen_) {
-    mouseSeen_ = true;
-    firstMouse_ = {x, y};
-    return;
-  }
-  if (!MovedBeyondTolerance(firstMouse_.x, firstMouse_.y, x, y)) return;
-  const bool moved = previous.x != x || previous.y != y;
-  if (moved && (loneMovePending_ || tick - previousTick <= kMoveStreamMilliseconds)) {
-    End();
-    return;
-  }
-  loneMovePending_ = true;
-  loneMoveTick_ = tick;
+  if (pointer_.Moved(x, y, tick)) End();
 }
 
 void Engine::ConfirmLoneMove(unsigned long long tick) {
-  if (loneMovePending_ && tick - loneMoveTick_ >= kLoneMoveConfirmMilliseconds) End();
+  if (pointer_.LoneMoveStands(tick)) End();
 }
 
 void Engine::End(int exitCode) {
   exitCode_ = exitCode;
   if (window_ != nullptr) DestroyWindow(window_);
-}
-
-void Engine::DrawTexts(const MonitorOutput& output, double seconds) {
-  HDC dc = output.Dc();
-  SetBkMode(dc, TRANSPARENT);
-  const Overlay overlay = LayOutOverlay(output.Place().width, output.Place().height);
-  if (options_.showFps) {
-    wchar_t text[32];
-    const int length = std::swprintf(text, 32, L"%.0f fps", meter_.Rate());
-    DrawShadowed(dc, output.CounterFont(), {text, static_cast<std::size_t>(std::max(length, 0))},
-                 overlay.counter, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX, kCounterColour,
-                 overlay.shadow);
-  }
-  if (!options_.comments) return;
-  const Caption caption = CaptionAt(seconds);
-  if (caption.opacity > 0) {
-    DrawShadowed(dc, output.CaptionFont(), caption.text, overlay.caption,
-                 DT_CENTER | DT_WORDBREAK | DT_NOPREFIX, CaptionColour(caption.opacity),
-                 overlay.shadow);
-  }
-  const Answer answer = AnswerAt(seconds, salt_);
-  if (answer != Answer::None) {
-    DrawShadowed(dc, output.AnswerFont(), AnswerText(answer), overlay.answer,
-                 DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX,
-                 AnswerColour(answer, AnswerOpacity(seconds)), overlay.answerShadow);
-  }
-}
-
-void Engine::PlaySounds(double seconds) {
-  if (!chimes_.HasDevice()) return;
-  const FrameChimes cues = chimeCues_.Frame(seconds);
-  for (int i = 0; i < cues.count; ++i) chimes_.Play(cues.chimes[i]);
 }
 
 }  // namespace ulvo

@@ -1,4 +1,5 @@
-// The show: the scene drawn once a frame, scaled onto every monitor, with texts and chimes.
+// The show: the scene drawn once a frame, scaled onto every monitor, with texts and chimes; the
+// texts, the chimes and what ends the show are decided by the portable pieces it holds.
 #pragma once
 
 #include <windows.h>
@@ -7,14 +8,15 @@
 #include <memory>
 #include <vector>
 
+#include "engine/picture/scene.h"
 #include "engine/shell/band_pool_win.h"
+#include "engine/shell/monitor_output_win.h"
+#include "engine/shell/sound_win.h"
 #include "engine/show/chime_cues.h"
 #include "engine/show/engine_args.h"
 #include "engine/show/frame_layout.h"
-#include "engine/shell/monitor_output_win.h"
 #include "engine/show/pacing.h"
-#include "engine/picture/scene.h"
-#include "engine/shell/sound_win.h"
+#include "engine/show/pointer_rule.h"
 
 namespace ulvo {
 
@@ -42,10 +44,8 @@ class Engine {
   // Everything: black wherever no frame is shown, then the frames.
   void Present(HDC dc);
 
-  // The pointer at (x, y) in screen coordinates, at `tick` milliseconds. A move beyond the
-  // tolerance ends the show when the pointer was moving just before, as a hand moves it; a lone
-  // jump may be the display's doing (Wine on X moves the pointer before it reports the change),
-  // so it ends the show only if the monitors stay the same for a while (ConfirmLoneMove).
+  // The pointer at (x, y) in screen coordinates, at `tick` milliseconds: ends the show when the
+  // pointer rule takes the move for the user's.
   void OnMouseMove(int x, int y, unsigned long long tick);
   // Ends the show for a lone move that the display did not explain in time.
   void ConfirmLoneMove(unsigned long long tick);
@@ -54,9 +54,6 @@ class Engine {
   int ExitCode() const { return exitCode_; }
 
  private:
-  void DrawTexts(const MonitorOutput& output, double seconds);
-  void PlaySounds(double seconds);
-
   EngineOptions options_;
   std::uint32_t salt_;
   std::vector<Rect> monitors_;  // as last laid out
@@ -69,12 +66,7 @@ class Engine {
   RateMeter meter_{0};
   HWND window_ = nullptr;
   std::uint64_t frames_ = 0;
-  bool mouseSeen_ = false;
-  POINT firstMouse_{};
-  POINT lastMouse_{};
-  unsigned long long lastMouseTick_ = 0;
-  bool loneMovePending_ = false;
-  unsigned long long loneMoveTick_ = 0;
+  PointerRule pointer_;
   int exitCode_ = 0;
 };
 

@@ -1,6 +1,8 @@
 // A monitor's back buffer and the fonts sized for it.
 #include "engine/shell/monitor_output_win.h"
 
+#include "engine/show/overlay.h"
+
 namespace ulvo {
 namespace {
 

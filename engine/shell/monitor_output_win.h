@@ -7,7 +7,7 @@
 
 #include "common/win_handles.h"
 #include "engine/show/frame_layout.h"
-#include "engine/picture/raster.h"
+#include "engine/picture/canvas.h"
 #include "engine/picture/scaler.h"
 
 namespace ulvo {

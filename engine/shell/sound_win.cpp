@@ -43,4 +43,8 @@ void ChimePlayer::Play(Chime chime) {
   waveOutWrite(device_, &buffer.header, sizeof(WAVEHDR));
 }
 
+void ChimePlayer::Play(const FrameChimes& chimes) {
+  for (int i = 0; i < chimes.count; ++i) Play(chimes.chimes[static_cast<std::size_t>(i)]);
+}
+
 }  // namespace ulvo

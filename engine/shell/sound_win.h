@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/show/chime_cues.h"
 #include "engine/show/tone.h"
 
 namespace ulvo {
@@ -24,6 +25,7 @@ class ChimePlayer {
   bool HasDevice() const { return device_ != nullptr; }
   // Queues the chime; one that is still playing is not queued a second time.
   void Play(Chime chime);
+  void Play(const FrameChimes& chimes);
 
  private:
   struct Buffer {

@@ -3,10 +3,10 @@
 
 namespace ulvo {
 
-FrameChimes ChimeCues::Frame(double seconds) {
+FrameChimes ChimeCues::Frame(const StoryMoment& moment) {
   FrameChimes cues;
-  const Travel travel = TravelAt(seconds);
-  const Answer answer = AnswerAt(seconds, salt_);
+  const Travel& travel = moment.travel;
+  const Answer answer = moment.answer;
   if (first_ || (travel.arriveFlash >= 0 && lastArriveFlash_ < 0)) {
     cues.chimes[cues.count++] = Chime::Arrival;
   }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 
 #include "engine/show/story.h"
 #include "engine/show/tone.h"
@@ -19,12 +18,9 @@ struct FrameChimes {
 // Follows the story frame by frame; each frame reports what began since the one before.
 class ChimeCues {
  public:
-  explicit ChimeCues(std::uint32_t salt) : salt_(salt) {}
-
-  FrameChimes Frame(double seconds);
+  FrameChimes Frame(const StoryMoment& moment);
 
  private:
-  std::uint32_t salt_;
   bool first_ = true;
   float lastArriveFlash_ = -1;
   Answer lastAnswer_ = Answer::None;

@@ -1,4 +1,4 @@
-// Fitting the frame to the screen, and text sizes.
+// Fitting the frame to the screen.
 #include "engine/show/frame_layout.h"
 
 #include <algorithm>
@@ -61,9 +61,5 @@ ScreenLayout LayOutScreens(const std::vector<Rect>& monitors, int requestedWidth
   }
   return layout;
 }
-
-int CaptionTextHeight(int frameHeight) { return std::max(10, frameHeight / 26); }
-int AnswerTextHeight(int frameHeight) { return std::max(14, frameHeight / 8); }
-int CounterTextHeight(int frameHeight) { return std::max(10, frameHeight / 34); }
 
 }  // namespace ulvo

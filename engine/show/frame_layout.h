@@ -1,4 +1,4 @@
-// Where the rendered frame and its texts go on the screen.
+// Where the rendered frame goes on each monitor of the screen.
 #pragma once
 
 #include <vector>
@@ -33,10 +33,5 @@ struct ScreenLayout {
 // empty ones are left out.
 ScreenLayout LayOutScreens(const std::vector<Rect>& monitors, int requestedWidth,
                            int requestedHeight);
-
-// Text heights in frame pixels, never below what stays legible.
-int CaptionTextHeight(int frameHeight);
-int AnswerTextHeight(int frameHeight);
-int CounterTextHeight(int frameHeight);
 
 }  // namespace ulvo

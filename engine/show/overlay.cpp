@@ -2,10 +2,14 @@
 #include "engine/show/overlay.h"
 
 #include <algorithm>
-
-#include "engine/show/frame_layout.h"
+#include <cwchar>
+#include <utility>
 
 namespace ulvo {
+
+int CaptionTextHeight(int pictureHeight) { return std::max(10, pictureHeight / 26); }
+int AnswerTextHeight(int pictureHeight) { return std::max(14, pictureHeight / 8); }
+int CounterTextHeight(int pictureHeight) { return std::max(10, pictureHeight / 34); }
 
 Overlay LayOutOverlay(int width, int height) {
   Overlay overlay;
@@ -38,6 +42,33 @@ Colour AnswerColour(Answer answer, float opacity) {
       break;
   }
   return {};
+}
+
+OverlayTexts ComposeTexts(int width, int height, TextChoice choice, double framesPerSecond,
+                          const StoryMoment& moment) {
+  OverlayTexts texts;
+  const Overlay overlay = LayOutOverlay(width, height);
+  auto add = [&texts](TextRole role, std::wstring text, TextBox box, Colour colour, int shadow) {
+    texts.texts[static_cast<std::size_t>(texts.count++)] = {role, std::move(text), box, colour,
+                                                            shadow};
+  };
+  if (choice.frameRate) {
+    wchar_t rate[32];
+    const int length = std::swprintf(rate, 32, L"%.0f fps", framesPerSecond);
+    add(TextRole::Counter, std::wstring(rate, static_cast<std::size_t>(std::max(length, 0))),
+        overlay.counter, kCounterColour, overlay.shadow);
+  }
+  if (!choice.story) return texts;
+  const Caption& caption = moment.caption;
+  if (caption.opacity > 0) {
+    add(TextRole::Caption, std::wstring(caption.text), overlay.caption,
+        CaptionColour(caption.opacity), overlay.shadow);
+  }
+  if (moment.answer != Answer::None) {
+    add(TextRole::Answer, std::wstring(AnswerText(moment.answer)), overlay.answer,
+        AnswerColour(moment.answer, moment.answerOpacity), overlay.answerShadow);
+  }
+  return texts;
 }
 
 }  // namespace ulvo

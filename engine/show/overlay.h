@@ -1,7 +1,9 @@
-// Where the texts drawn over the scene go on a monitor's picture, and their colours.
+// The texts drawn over a monitor's picture: which, where, how large, in which colours.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
 
 #include "engine/show/story.h"
 
@@ -25,6 +27,11 @@ struct TextBox {
   bool operator==(const TextBox&) const = default;
 };
 
+// Text heights in the picture's pixels, never below what stays legible.
+int CaptionTextHeight(int pictureHeight);
+int AnswerTextHeight(int pictureHeight);
+int CounterTextHeight(int pictureHeight);
+
 // The boxes of the three texts on a picture of the given size; each text is drawn once in black,
 // offset by its shadow, then in its colour.
 struct Overlay {
@@ -43,5 +50,34 @@ Colour Faded(Colour colour, float opacity);
 Colour CaptionColour(float opacity);
 // Black for Answer::None.
 Colour AnswerColour(Answer answer, float opacity);
+
+// Each text has its own font and alignment: the counter on one line from the top left, the
+// caption centred and wrapped, the answer centred on one line.
+enum class TextRole { Counter, Caption, Answer };
+
+struct OverlayText {
+  TextRole role = TextRole::Counter;
+  std::wstring text;
+  TextBox box;
+  Colour colour;
+  int shadow = 1;
+};
+
+// The texts of one picture, in the order they are drawn.
+struct OverlayTexts {
+  int count = 0;
+  std::array<OverlayText, 3> texts;
+};
+
+// Which texts the user asked for.
+struct TextChoice {
+  bool frameRate = false;  // the frames drawn per second
+  bool story = false;      // the captions and the answers
+};
+
+// The texts of a picture of the given size: the frame rate `framesPerSecond` if chosen, and the
+// story's caption and answer at `moment`, where they show.
+OverlayTexts ComposeTexts(int width, int height, TextChoice choice, double framesPerSecond,
+                          const StoryMoment& moment);
 
 }  // namespace ulvo

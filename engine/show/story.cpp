@@ -103,4 +103,9 @@ Travel TravelAt(double seconds) {
   return travel;
 }
 
+StoryMoment MomentAt(double seconds, std::uint32_t salt) {
+  return {seconds, CaptionAt(seconds), AnswerAt(seconds, salt), AnswerOpacity(seconds),
+          TravelAt(seconds)};
+}
+
 }  // namespace ulvo

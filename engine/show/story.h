@@ -34,4 +34,15 @@ struct Travel {
 };
 Travel TravelAt(double seconds);
 
+// What the story shows at one moment, worked out once a frame for the picture, the texts and
+// the chimes.
+struct StoryMoment {
+  double seconds = 0;  // since the start
+  Caption caption;
+  Answer answer = Answer::None;
+  float answerOpacity = 0;
+  Travel travel;
+};
+StoryMoment MomentAt(double seconds, std::uint32_t salt);
+
 }  // namespace ulvo

@@ -18,10 +18,10 @@ struct Cue {
 
 std::vector<Cue> CuesOver(double fromSeconds, double toSeconds, double framesPerSecond,
                           std::uint32_t salt) {
-  ChimeCues cues(salt);
+  ChimeCues cues;
   std::vector<Cue> heard;
   for (double t = fromSeconds; t < toSeconds; t += 1 / framesPerSecond) {
-    const FrameChimes frame = cues.Frame(t);
+    const FrameChimes frame = cues.Frame(MomentAt(t, salt));
     for (int i = 0; i < frame.count; ++i) heard.push_back({t, frame.chimes[i]});
   }
   return heard;
@@ -75,13 +75,13 @@ TEST(ChimeCues, AnswersFollowTheSalt) {
 }
 
 TEST(ChimeCues, FirstFrameDuringAnAnswerChimesBoth) {
-  ChimeCues cues(3);
+  ChimeCues cues;
   const double during = FirstTimeAfter(0, [](double t) { return AnswerOpacity(t) >= 1; });
-  const FrameChimes first = cues.Frame(during);
+  const FrameChimes first = cues.Frame(MomentAt(during, 3));
   ASSERT_EQ(first.count, 2);
   EXPECT_EQ(first.chimes[0], Chime::Arrival);
   EXPECT_NE(first.chimes[1], Chime::Arrival);
-  EXPECT_EQ(cues.Frame(during + 0.01).count, 0);
+  EXPECT_EQ(cues.Frame(MomentAt(during + 0.01, 3)).count, 0);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Fitting the frame to the screen with its proportions kept, and text sizes.
+// Fitting the frame to the screen with its proportions kept.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,19 +90,6 @@ TEST(LayOutScreens, CoversEveryMonitorAndRendersNoLargerThanTheLargestShows) {
     long long largest = 0;
     for (const Rect& m : c.monitors) largest = std::max(largest, 1LL * m.width * m.height);
     EXPECT_LE(1LL * layout.frameWidth * layout.frameHeight, largest);
-  }
-}
-
-TEST(TextHeights, GrowWithTheFrameAndStayLegible) {
-  struct Case {
-    int frameHeight, caption, answer, counter;
-  };
-  const Case cases[] = {{1, 10, 14, 10}, {480, 18, 60, 14}, {600, 23, 75, 17}, {1200, 46, 150, 35}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.frameHeight);
-    EXPECT_EQ(CaptionTextHeight(c.frameHeight), c.caption);
-    EXPECT_EQ(AnswerTextHeight(c.frameHeight), c.answer);
-    EXPECT_EQ(CounterTextHeight(c.frameHeight), c.counter);
   }
 }
 

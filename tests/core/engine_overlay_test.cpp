@@ -1,8 +1,12 @@
-// The texts' boxes and colours over a monitor's picture.
+// The texts over a monitor's picture: which, their sizes, boxes and colours.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <ostream>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/show/overlay.h"
 
@@ -99,6 +103,87 @@ TEST(TextColours, EachTextHasItsOwnAndFades) {
   EXPECT_GT(AnswerColour(Answer::Yes, 1).green, AnswerColour(Answer::Yes, 1).red);
   EXPECT_GT(AnswerColour(Answer::No, 1).red, AnswerColour(Answer::No, 1).green);
   EXPECT_EQ(AnswerColour(Answer::None, 1), (Colour{}));
+}
+
+TEST(TextHeights, GrowWithTheFrameAndStayLegible) {
+  struct Case {
+    int frameHeight, caption, answer, counter;
+  };
+  const Case cases[] = {{1, 10, 14, 10}, {480, 18, 60, 14}, {600, 23, 75, 17}, {1200, 46, 150, 35}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frameHeight);
+    EXPECT_EQ(CaptionTextHeight(c.frameHeight), c.caption);
+    EXPECT_EQ(AnswerTextHeight(c.frameHeight), c.answer);
+    EXPECT_EQ(CounterTextHeight(c.frameHeight), c.counter);
+  }
+}
+
+TEST(ComposeTexts, DrawsWhatWasChosenWhereTheStoryShowsIt) {
+  struct Expected {
+    TextRole role;
+    std::wstring_view text;  // empty: the answer, whichever it is
+  };
+  struct Case {
+    const char* name;
+    TextChoice choice;
+    double framesPerSecond;
+    double seconds;
+    std::vector<Expected> texts;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"nothing chosen", {false, false}, 60, 18.0, {}},
+      {"the frame rate, rounded", {true, false}, 59.6, 2.0, {{TextRole::Counter, L"60 fps"}}},
+      {"the frame rate before any was measured", {true, false}, 0, 0.0, {{TextRole::Counter, L"0 fps"}}},
+      {"a caption", {false, true}, 60, 6.0,
+       {{TextRole::Caption, L"From the future there arrives the Capsule."}}},
+      {"between captions", {false, true}, 60, 4.0, {}},
+      {"everything, during the answer", {true, true}, 30, 18.0,
+       {{TextRole::Counter, L"30 fps"}, {TextRole::Caption, L"The Capsule answers:"},
+        {TextRole::Answer, L""}}},
+      {"the answer, in a later telling", {false, true}, 60, 18.0 + 5 * kStoryCycleSeconds,
+       {{TextRole::Caption, L"The Capsule answers:"}, {TextRole::Answer, L""}}},
+  };
+  // clang-format on
+  const std::uint32_t salt = 77;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const OverlayTexts texts =
+        ComposeTexts(800, 600, c.choice, c.framesPerSecond, MomentAt(c.seconds, salt));
+    ASSERT_EQ(texts.count, static_cast<int>(c.texts.size()));
+    for (std::size_t i = 0; i < c.texts.size(); ++i) {
+      const OverlayText& text = texts.texts[i];
+      EXPECT_EQ(text.role, c.texts[i].role);
+      if (text.role == TextRole::Answer) {
+        EXPECT_EQ(text.text, AnswerText(AnswerAt(c.seconds, salt)));
+      } else {
+        EXPECT_EQ(text.text, c.texts[i].text);
+      }
+    }
+  }
+}
+
+TEST(ComposeTexts, EachTextInItsBoxColourAndShadow) {
+  for (const auto& [width, height] : {std::pair{800, 600}, std::pair{1920, 1080}}) {
+    SCOPED_TRACE(testing::Message() << width << "x" << height);
+    const Overlay overlay = LayOutOverlay(width, height);
+    // Half faded in: the caption and the answer fade with the story.
+    const double seconds = 16.25 + kStoryCycleSeconds;
+    const OverlayTexts texts = ComposeTexts(width, height, {true, true}, 25, MomentAt(seconds, 3));
+    ASSERT_EQ(texts.count, 3);
+    const OverlayText& counter = texts.texts[0];
+    const OverlayText& caption = texts.texts[1];
+    const OverlayText& answer = texts.texts[2];
+    EXPECT_EQ(counter.box, overlay.counter);
+    EXPECT_EQ(counter.colour, kCounterColour);
+    EXPECT_EQ(counter.shadow, overlay.shadow);
+    EXPECT_EQ(caption.box, overlay.caption);
+    EXPECT_EQ(caption.colour, CaptionColour(0.5f));
+    EXPECT_EQ(caption.shadow, overlay.shadow);
+    EXPECT_EQ(answer.box, overlay.answer);
+    EXPECT_EQ(answer.colour, AnswerColour(AnswerAt(seconds, 3), 0.5f));
+    EXPECT_EQ(answer.shadow, overlay.answerShadow);
+  }
 }
 
 }  // namespace

@@ -6,7 +6,11 @@
 #include <numbers>
 #include <set>
 
-#include "engine/picture/raster.h"
+#include "engine/picture/canvas.h"
+#include "engine/picture/colour.h"
+#include "engine/picture/fast_exp.h"
+#include "engine/picture/shapes.h"
+#include "engine/picture/vec2.h"
 
 namespace ulvo {
 namespace {

@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/show/band_rows.h"
 #include "engine/picture/scene.h"
+#include "engine/show/band_rows.h"
 #include "engine/show/story.h"
 
 namespace ulvo {
@@ -180,7 +180,9 @@ TEST(Scene, BandsPaintedAtTheSameTimeGiveTheSingleThreadedPicture) {
       for (double t : times) {
         SCOPED_TRACE(t);
         const std::vector<Pixel> expected = single.Render(t).Pixels();
-        inBands([&](int top, int bottom) { banded.RenderRows(t, top, bottom); });
+        inBands([&](int top, int bottom) {
+          banded.RenderRows(MomentAt(t, options.salt), top, bottom);
+        });
         ASSERT_EQ(banded.Frame().Pixels(), expected);
       }
     }

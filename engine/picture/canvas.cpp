@@ -1,14 +1,7 @@
-// Drawing primitives that are not templates.
-#include "engine/picture/raster.h"
+// Layers: paint with transparency, kept premultiplied, laid over the frame's rows.
+#include "engine/picture/canvas.h"
 
 namespace ulvo {
-
-float SegmentDistance(Vec2 p, Vec2 a, Vec2 b) {
-  const Vec2 ab = b - a;
-  const float lengthSquared = Dot(ab, ab);
-  const float t = lengthSquared > 0 ? std::clamp(Dot(p - a, ab) / lengthSquared, 0.0f, 1.0f) : 0;
-  return Length(p - (a + ab * t));
-}
 
 Layer::Layer(int left, int top, int width, int height)
     : left_(left),

@@ -1,0 +1,141 @@
+// The pictures drawn into: the opaque frame, layers with transparency, and bands of their rows.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+#include "engine/picture/colour.h"
+
+namespace ulvo {
+
+// An opaque picture the size of the frame.
+class Canvas {
+ public:
+  Canvas(int width, int height, Pixel fill = 0)
+      : width_(std::max(width, 0)),
+        height_(std::max(height, 0)),
+        pixels_(static_cast<std::size_t>(width_) * height_, fill) {}
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  int Left() const { return 0; }
+  int Top() const { return 0; }
+  int Right() const { return width_; }
+  int Bottom() const { return height_; }
+  std::vector<Pixel>& Pixels() { return pixels_; }
+  const std::vector<Pixel>& Pixels() const { return pixels_; }
+  Pixel At(int x, int y) const { return pixels_[Index(x, y)]; }
+  bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+
+  // Paints `color` over the pixel with opacity `alpha` (0 to 1).
+  void Blend(int x, int y, Rgb color, float alpha) {
+    if (alpha <= 0 || !Contains(x, y)) return;
+    Pixel& p = pixels_[Index(x, y)];
+    p = Pack(Mix(Unpack(p), color, std::min(alpha, 1.0f)));
+  }
+  // Adds light, saturating at white.
+  void Add(int x, int y, Rgb color) {
+    if (!Contains(x, y)) return;
+    Pixel& p = pixels_[Index(x, y)];
+    p = Pack(Unpack(p) + color);
+  }
+
+ private:
+  std::size_t Index(int x, int y) const { return static_cast<std::size_t>(y) * width_ + x; }
+
+  int width_;
+  int height_;
+  std::vector<Pixel> pixels_;
+};
+
+// A band of a canvas's rows. Drawing through it touches those rows only, so the bands of one
+// frame can be drawn at the same time on different threads.
+class CanvasRows {
+ public:
+  CanvasRows(Canvas& canvas, int top, int bottom)
+      : canvas_(canvas),
+        top_(std::clamp(top, 0, canvas.Height())),
+        bottom_(std::clamp(bottom, top_, canvas.Height())) {}
+
+  int Width() const { return canvas_.Width(); }
+  int Left() const { return 0; }
+  int Top() const { return top_; }
+  int Right() const { return canvas_.Width(); }
+  int Bottom() const { return bottom_; }
+  bool Contains(int x, int y) const { return x >= 0 && y >= top_ && x < Right() && y < bottom_; }
+  Pixel* Row(int y) { return canvas_.Pixels().data() + static_cast<std::size_t>(y) * Width(); }
+
+  void Blend(int x, int y, Rgb color, float alpha) {
+    if (Contains(x, y)) canvas_.Blend(x, y, color, alpha);
+  }
+  void Add(int x, int y, Rgb color) {
+    if (Contains(x, y)) canvas_.Add(x, y, color);
+  }
+
+ private:
+  Canvas& canvas_;
+  int top_;
+  int bottom_;
+};
+
+// A part of the frame with transparency, drawn once and laid over each frame.
+class Layer {
+ public:
+  Layer(int left, int top, int width, int height);
+
+  int Left() const { return left_; }
+  int Top() const { return top_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  int Right() const { return left_ + width_; }
+  int Bottom() const { return top_ + height_; }
+  bool Contains(int x, int y) const {
+    return x >= left_ && y >= top_ && x < left_ + width_ && y < top_ + height_;
+  }
+  // Same meaning as Canvas::Blend, in frame coordinates; transparency accumulates.
+  void Blend(int x, int y, Rgb color, float alpha);
+  // Lays the layer over the canvas, or over the band's rows of it.
+  void DrawOnto(Canvas& canvas) const;
+  void DrawOnto(CanvasRows rows) const;
+
+ private:
+  struct Premultiplied {
+    float r, g, b, a;
+  };
+  // Paint this faint changes no byte of what lies under it: less than half a level.
+  static constexpr float kInvisible = 0.5f / 255;
+  int left_;
+  int top_;
+  int width_;
+  int height_;
+  std::vector<Premultiplied> pixels_;
+  // Per row, the columns (from the layer's left) between the first and last visible paint.
+  std::vector<int> rowBegin_;
+  std::vector<int> rowEnd_;
+};
+
+// A band of a layer's rows, in frame coordinates: like CanvasRows, for painting a layer in bands.
+class LayerRows {
+ public:
+  LayerRows(Layer& layer, int top, int bottom)
+      : layer_(layer),
+        top_(std::max(top, layer.Top())),
+        bottom_(std::max(std::min(bottom, layer.Bottom()), top_)) {}
+
+  int Left() const { return layer_.Left(); }
+  int Top() const { return top_; }
+  int Right() const { return layer_.Right(); }
+  int Bottom() const { return bottom_; }
+  bool Contains(int x, int y) const { return y >= top_ && y < bottom_ && layer_.Contains(x, y); }
+  void Blend(int x, int y, Rgb color, float alpha) {
+    if (Contains(x, y)) layer_.Blend(x, y, color, alpha);
+  }
+
+ private:
+  Layer& layer_;
+  int top_;
+  int bottom_;
+};
+
+}  // namespace ulvo

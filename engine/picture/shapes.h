@@ -1,0 +1,115 @@
+// Shapes drawn by the share of each pixel they cover, from signed distances, and points of light.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/picture/colour.h"
+#include "engine/picture/fast_exp.h"
+#include "engine/picture/vec2.h"
+
+namespace ulvo {
+
+// Share of a pixel inside a shape whose edge is `distance` pixels from the pixel's centre
+// (negative inside). Without antialiasing a pixel is wholly in or out.
+inline float Coverage(float distance, bool antialias) {
+  if (!antialias) return distance < 0 ? 1.0f : 0.0f;
+  return std::clamp(0.5f - distance, 0.0f, 1.0f);
+}
+
+// Integer pixel bounds, clipped to a target.
+struct Bounds {
+  int x0 = 0;
+  int y0 = 0;
+  int x1 = 0;  // exclusive
+  int y1 = 0;
+};
+
+template <typename Target>
+Bounds ClipBounds(const Target& target, float left, float top, float right, float bottom) {
+  auto floorInt = [](float v) { return static_cast<int>(std::floor(std::clamp(v, -1e6f, 1e6f))); };
+  return {std::max(floorInt(left), target.Left()), std::max(floorInt(top), target.Top()),
+          std::min(floorInt(right) + 1, target.Right()),
+          std::min(floorInt(bottom) + 1, target.Bottom())};
+}
+
+// Fills the shape given by `distance(p)` (negative inside) within the box, colouring each
+// covered pixel with `shade(p, distance)`.
+template <typename Target, typename Distance, typename Shade>
+void FillShape(Target& target, float left, float top, float right, float bottom, bool antialias,
+               Distance distance, Shade shade, float opacity = 1.0f) {
+  const Bounds b = ClipBounds(target, left, top, right, bottom);
+  for (int y = b.y0; y < b.y1; ++y) {
+    for (int x = b.x0; x < b.x1; ++x) {
+      const Vec2 p{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
+      const float d = distance(p);
+      const float cover = Coverage(d, antialias);
+      if (cover > 0) target.Blend(x, y, shade(p, d), cover * opacity);
+    }
+  }
+}
+
+template <typename Target>
+void FillDisc(Target& target, Vec2 center, float radius, Rgb color, bool antialias,
+              float opacity = 1.0f) {
+  FillShape(
+      target, center.x - radius - 1, center.y - radius - 1, center.x + radius + 1,
+      center.y + radius + 1, antialias, [&](Vec2 p) { return Length(p - center) - radius; },
+      [&](Vec2, float) { return color; }, opacity);
+}
+
+// A line with round ends, `halfWidth` either side of the segment a-b.
+template <typename Target>
+void StrokeSegment(Target& target, Vec2 a, Vec2 b, float halfWidth, Rgb color, bool antialias,
+                   float opacity = 1.0f) {
+  FillShape(
+      target, std::min(a.x, b.x) - halfWidth - 1, std::min(a.y, b.y) - halfWidth - 1,
+      std::max(a.x, b.x) + halfWidth + 1, std::max(a.y, b.y) + halfWidth + 1, antialias,
+      [&](Vec2 p) { return SegmentDistance(p, a, b) - halfWidth; },
+      [&](Vec2, float) { return color; }, opacity);
+}
+
+// Light that fades with distance: a soft halo, the same with or without antialiasing.
+template <typename Target>
+void AddGlow(Target& target, Vec2 center, float radius, Rgb color) {
+  if (radius <= 0) return;
+  // Gaussian falloff, cut where it no longer changes a byte.
+  const float reach = radius * 2.5f;
+  const Bounds b =
+      ClipBounds(target, center.x - reach, center.y - reach, center.x + reach, center.y + reach);
+  const float inverse = 1 / (radius * radius);
+  for (int y = b.y0; y < b.y1; ++y) {
+    for (int x = b.x0; x < b.x1; ++x) {
+      const Vec2 d = Vec2{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f} - center;
+      const float falloff = Exp(-Dot(d, d) * inverse);
+      if (falloff > 0.002f) target.Add(x, y, color * falloff);
+    }
+  }
+}
+
+// A point of light: spread over the four nearest pixels when antialiased, else one pixel.
+template <typename Target>
+void AddPoint(Target& target, Vec2 at, Rgb color, bool antialias) {
+  // Far outside, and no integer conversion of a huge value.
+  if (!(at.x > -2 && at.y > static_cast<float>(target.Top()) - 2 &&
+        at.x < static_cast<float>(target.Right()) + 2 &&
+        at.y < static_cast<float>(target.Bottom()) + 2)) {
+    return;
+  }
+  if (!antialias) {
+    target.Add(static_cast<int>(std::floor(at.x)), static_cast<int>(std::floor(at.y)), color);
+    return;
+  }
+  const float fx = at.x - 0.5f;
+  const float fy = at.y - 0.5f;
+  const int x = static_cast<int>(std::floor(fx));
+  const int y = static_cast<int>(std::floor(fy));
+  const float tx = fx - static_cast<float>(x);
+  const float ty = fy - static_cast<float>(y);
+  target.Add(x, y, color * ((1 - tx) * (1 - ty)));
+  target.Add(x + 1, y, color * (tx * (1 - ty)));
+  target.Add(x, y + 1, color * ((1 - tx) * ty));
+  target.Add(x + 1, y + 1, color * (tx * ty));
+}
+
+}  // namespace ulvo
