@@ -20,7 +20,7 @@ run_bench() {
   export HALVORINE_TEST_ENGINE_DIR=$build_dir
   "$root/scripts/wine/run-in-wine.sh" "$session" "$build/bench/run_mode_bench.exe"
   "$root/scripts/wine/run-in-wine.sh" "$session" "$build/bench/engine_bench.exe" 4 \
-    "Z:$(echo "$build_dir/Ulvo.exe" | tr / '\\')"
+    "$build_dir/Ulvo.exe"
 }
 
 echo "== 64-bit build"
@@ -30,7 +30,7 @@ echo "== 64-bit build on two monitors of Xorg's dummy driver, before and after 2
 monitors_session=$build/bench-wine-monitors
 "$root/scripts/wine/wine-session.sh" start "$monitors_session" 96 "1280x1024+0+0*,1024x768-1024+0"
 "$root/scripts/wine/run-in-wine.sh" "$monitors_session" "$build/bench/engine_bench.exe" 4 \
-  "Z:$(echo "$build/Ulvo.exe" | tr / '\\')" monitors
+  "$build/Ulvo.exe" monitors
 "$root/scripts/wine/wine-session.sh" stop "$monitors_session"
 echo
 echo "== 32-bit build, measured under user-mode emulation (qemu-i386 running 32-bit Wine);"
