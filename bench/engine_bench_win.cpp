@@ -1,9 +1,10 @@
 // Benchmark: the engine's frame rate, processor use and peak memory per setting, and how soon
 // a huge requested mode draws; prints figures, judges nothing.
 //
-// Usage: engine_bench [seconds per case] [path of Ulvo.exe, Windows or Unix] [monitors]
+// Usage: engine_bench [seconds per case] [path of Ulvo.exe, Windows or Unix] [monitors|power]
 // With "monitors", in a session whose monitors can be changed (wine-session.sh), it measures the
 // engine on two monitors instead, then again after 20 times taking one away and giving it back.
+// The processor use with the displays reported off follows the cases; "power" measures only that.
 #include <windows.h>
 // After windows.h, which defines its types.
 #include <psapi.h>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "bench/process_times_win.h"
+#include "engine/contract/ulvo_bench_hooks.h"
 #include "engine/contract/ulvo_contract.h"
 #include "harness/engine_win.h"
 #include "harness/monitors_win.h"
@@ -112,6 +114,47 @@ void RunCase(const Case& c, const std::wstring& enginePath, double measureSecond
       stats->frames, stats->seconds);
 }
 
+double ProcessorShare(DWORD id, double measureSeconds) {
+  const double cpuBefore = ProcessorSeconds(id);
+  const double wallBefore = Seconds();
+  Sleep(static_cast<DWORD>(measureSeconds * 1000));
+  return 100.0 * (ProcessorSeconds(id) - cpuBefore) / (Seconds() - wallBefore);
+}
+
+// The engine's processor use with the displays on, then reported off as the system would (Wine
+// never does; the engine takes the benchmark's message as that report), then on again. The frame
+// rate is over the time drawn, which leaves the dark spell out.
+void RunDisplaysOff(const std::wstring& enginePath, double measureSeconds,
+                    const std::wstring& statsPath) {
+  constexpr Case kPowerCases[] = {{L"800x600", L"800x600-1001000"},
+                                  {L"1920x1080 blur+aa", L"1920x1080-1001110"}};
+  std::wprintf(L"\nprocessor use with every display on, reported off, and on again:\n");
+  for (const Case& c : kPowerCases) {
+    DeleteFileW(statsPath.c_str());
+    const RunningEngine engine = StartEngine(enginePath, c.tail, c.name);
+    if (engine.window == nullptr) continue;
+    const DWORD id = engine.process.id();
+    Sleep(1000);
+    const double on = ProcessorShare(id, measureSeconds);
+    PostMessageW(engine.window, ulvo::kBenchDisplayStateMessage, 0, 0);
+    Sleep(500);  // the frame under way ends
+    const double off = ProcessorShare(id, measureSeconds);
+    PostMessageW(engine.window, ulvo::kBenchDisplayStateMessage, 1, 0);
+    Sleep(500);
+    const double again = ProcessorShare(id, measureSeconds);
+    CloseEngine(engine);
+    const auto stats = TakeEngineStats(statsPath);
+    std::wprintf(L"%-28ls on %6.1f %% CPU   off %6.2f %% CPU   on again %6.1f %% CPU", c.name, on,
+                 off, again);
+    if (stats && stats->seconds > 0) {
+      std::wprintf(L"   %6.1f fps drawing (%llu frames in %.1f s)",
+                   static_cast<double>(stats->frames) / stats->seconds, stats->frames,
+                   stats->seconds);
+    }
+    std::wprintf(L"\n");
+  }
+}
+
 // Asks the session for other monitors and waits until Windows has them.
 bool SetMonitors(const char* request, int count) {
   const std::string failure = halvorine::test::RequestMonitors(request, kMonitorsMs);
@@ -201,10 +244,14 @@ int wmain(int argc, wchar_t** argv) {
       L"engine's threads, as a share of one processor; first frame from process start\n\n",
       enginePath.c_str(), GetSystemMetrics(SM_CXVIRTUALSCREEN),
       GetSystemMetrics(SM_CYVIRTUALSCREEN), measureSeconds);
-  if (argc > 3 && std::wstring(argv[3]) == L"monitors") {
+  const std::wstring mode = argc > 3 ? argv[3] : L"";
+  if (mode == L"monitors") {
     RunOnChangingMonitors(enginePath, measureSeconds, statsPath);
   } else {
-    for (const Case& c : kCases) RunCase(c, enginePath, measureSeconds, statsPath);
+    if (mode != L"power") {
+      for (const Case& c : kCases) RunCase(c, enginePath, measureSeconds, statsPath);
+    }
+    RunDisplaysOff(enginePath, measureSeconds, statsPath);
   }
   DeleteFileW(statsPath.c_str());
   return 0;

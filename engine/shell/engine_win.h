@@ -49,6 +49,7 @@ class Engine {
   void OnMouseMove(int x, int y, unsigned long long tick);
   // Ends the show for a lone move that the display did not explain in time.
   void ConfirmLoneMove(unsigned long long tick);
+  bool AwaitsLoneMoveConfirmation() const { return pointer_.AwaitsDisplayChange(); }
   // Ends the show: the window goes, and the program exits with `exitCode`.
   void End(int exitCode = 0);
   int ExitCode() const { return exitCode_; }

@@ -4,8 +4,10 @@
 #include <windowsx.h>
 
 #include "common/win_handles.h"
-#include "engine/shell/display_win.h"
+#include "engine/contract/ulvo_bench_hooks.h"
 #include "engine/contract/ulvo_contract.h"
+#include "engine/shell/display_win.h"
+#include "engine/shell/power_win.h"
 
 namespace ulvo {
 namespace {
@@ -14,6 +16,33 @@ namespace {
 // monitors are compared this often as well, so the show follows within a second.
 constexpr UINT_PTR kDisplayCheckTimer = 1;
 constexpr UINT kDisplayCheckMilliseconds = 250;
+constexpr wchar_t kShowLoopProperty[] = L"UlvoShowLoop";
+
+ShowLoop* ShowLoopOf(HWND window) {
+  return static_cast<ShowLoop*>(GetPropW(window, kShowLoopProperty));
+}
+
+bool Drawing(HWND window) {
+  const ShowLoop* loop = ShowLoopOf(window);
+  return loop == nullptr || loop->Schedule().Drawing();
+}
+
+// While nobody can see the show the monitors are not checked, so the engine sleeps; except while a
+// lone pointer move waits for the display change that would explain it, as input still ends it.
+void PaceDisplayChecks(HWND window, const Engine& engine) {
+  if (Drawing(window) || engine.AwaitsLoneMoveConfirmation()) {
+    SetTimer(window, kDisplayCheckTimer, kDisplayCheckMilliseconds, nullptr);
+  } else {
+    KillTimer(window, kDisplayCheckTimer);
+  }
+}
+
+void OnPower(HWND window, const Engine& engine, const PowerEvent& event) {
+  ShowLoop* loop = ShowLoopOf(window);
+  if (loop == nullptr) return;
+  loop->OnPower(event);
+  PaceDisplayChecks(window, engine);
+}
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
@@ -39,6 +68,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       ClientToScreen(window, &at);
       engine->OnMouseMove(at.x, at.y, GetTickCount64());
+      if (!Drawing(window)) PaceDisplayChecks(window, *engine);
       return 0;
     }
     case WM_DISPLAYCHANGE:
@@ -47,6 +77,14 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       break;
     case WM_TIMER:
       if (!engine->FollowDisplay(Monitors())) engine->ConfirmLoneMove(GetTickCount64());
+      if (engine->Window() != nullptr && !Drawing(window)) PaceDisplayChecks(window, *engine);
+      return 0;
+    case WM_POWERBROADCAST:
+      if (const auto event = ReadPowerBroadcast(wParam, lParam)) OnPower(window, *engine, *event);
+      return TRUE;
+    case kBenchDisplayStateMessage:
+      OnPower(window, *engine,
+              {PowerEvent::Kind::Display, DisplayPowerFromReport(static_cast<DWORD>(wParam))});
       return 0;
     case WM_SETCURSOR:
       SetCursor(nullptr);
@@ -66,6 +104,8 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       engine->End();
       return 0;
     case WM_DESTROY:
+      if (ShowLoop* loop = ShowLoopOf(window)) loop->WatchPower(nullptr);
+      RemovePropW(window, kShowLoopProperty);
       engine->SetWindow(nullptr);
       SetWindowLongPtrW(window, GWLP_USERDATA, 0);
       KillTimer(window, kDisplayCheckTimer);
@@ -86,13 +126,22 @@ HWND CreateEngineWindow(HINSTANCE instance, Engine& engine) {
   windowClass.hInstance = instance;
   windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   windowClass.lpszClassName = kEngineWindowClass;
-  if (RegisterClassExW(&windowClass) == 0) return nullptr;
+  // A test makes the window more than once in one process.
+  if (RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+    return nullptr;
+  }
   const Rect& place = engine.Layout().window;
   HWND window =
       CreateWindowExW(WS_EX_TOPMOST, kEngineWindowClass, L"Ulvo", WS_POPUP, place.left, place.top,
                       place.width, place.height, nullptr, nullptr, instance, &engine);
   if (window != nullptr) SetTimer(window, kDisplayCheckTimer, kDisplayCheckMilliseconds, nullptr);
   return window;
+}
+
+void ConnectShowLoop(HWND window, ShowLoop& loop) {
+  SetPropW(window, kShowLoopProperty, &loop);
+  // Registering reports the current state at once: the window must know the loop first.
+  loop.WatchPower(window);
 }
 
 }  // namespace ulvo

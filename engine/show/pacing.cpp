@@ -26,6 +26,13 @@ void FramePacer::FrameDone(double now) {
 }
 
 void RateMeter::Frame(double now) {
+  const double sinceLast = now - lastFrame_;
+  lastFrame_ = now;
+  if (sinceLast > kPauseSeconds) {
+    windowStart_ = now;
+    frames_ = 0;
+    return;
+  }
   ++frames_;
   const double elapsed = now - windowStart_;
   if (elapsed >= kWindowSeconds) {

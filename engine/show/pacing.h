@@ -29,16 +29,19 @@ class FramePacer {
   double next_;
 };
 
-// Frames per second over the last half second or so, for the on-screen counter.
+// Frames per second over the last half second or so, for the on-screen counter. A pause of
+// seconds between two frames (every display off) is no slow frame: the count starts afresh.
 class RateMeter {
  public:
-  explicit RateMeter(double start) : windowStart_(start) {}
+  explicit RateMeter(double start) : windowStart_(start), lastFrame_(start) {}
   void Frame(double now);
   double Rate() const { return rate_; }
 
  private:
   static constexpr double kWindowSeconds = 0.5;
+  static constexpr double kPauseSeconds = 2.0;
   double windowStart_;
+  double lastFrame_;
   int frames_ = 0;
   double rate_ = 0;
 };

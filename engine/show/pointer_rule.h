@@ -25,6 +25,8 @@ class PointerRule {
   bool Moved(int x, int y, unsigned long long tick);
   // True when a lone jump has gone unexplained long enough to end the show.
   bool LoneMoveStands(unsigned long long tick) const;
+  // True while a lone jump waits for a display change to explain it.
+  bool AwaitsDisplayChange() const { return lonePending_; }
   // The monitors changed, and with them perhaps the pointer: later moves are measured from where
   // it is now, if that is known, and a pending lone jump is explained.
   void DisplayChanged(bool pointerKnown, int x, int y);

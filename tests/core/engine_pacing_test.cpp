@@ -71,5 +71,17 @@ TEST(RateMeter, CountsFramesOverHalfSecondWindows) {
   }
 }
 
+TEST(RateMeter, APauseBetweenFramesIsNoSlowFrame) {
+  // 60 frames a second, then the displays off for a minute, then 60 again.
+  RateMeter meter(0.0);
+  double now = 0;
+  for (int i = 0; i < 60; ++i) meter.Frame(now += 1.0 / 60);
+  now += 60;
+  for (int i = 0; i < 40; ++i) {
+    meter.Frame(now += 1.0 / 60);
+    EXPECT_NEAR(meter.Rate(), 60, 3) << "frame " << i << " after the pause";
+  }
+}
+
 }  // namespace
 }  // namespace ulvo

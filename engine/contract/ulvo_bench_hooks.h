@@ -1,0 +1,10 @@
+// What benchmarks and tests alone may send the engine, for what the system under test never does.
+#pragma once
+
+namespace ulvo {
+
+// Wine never reports the displays' state. Posted to the engine's window with the value such a
+// report carries (0 off, 1 on, 2 dimmed) as wParam, it is taken exactly as that report.
+inline constexpr unsigned kBenchDisplayStateMessage = 0x8000 + 0x50;  // WM_APP + 0x50
+
+}  // namespace ulvo
