@@ -1,4 +1,4 @@
-// The reference engine driven from outside.
+// The statistics file is read once and removed, so a later run never finds an old one.
 #include "harness/engine_win.h"
 
 #include <cstdio>

@@ -1,4 +1,4 @@
-// Driving another program from outside.
+// Every wait is stretched by HALVORINE_TEST_TIME_SCALE, read once, for builds run under emulation.
 #include "harness/process_win.h"
 
 #include <cstdio>

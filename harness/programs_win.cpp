@@ -1,4 +1,4 @@
-// The programs under test and their settings key.
+// The build's programs arrive as Unix paths from CTest and are used through Wine's drive Z:.
 #include "harness/programs_win.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-// Decoding of raw registry value data.
+// Bytes are paired by hand, not cast: registry data carries no promise of alignment.
 #include "settings/registry_data.h"
 
 namespace halvorine {

@@ -1,4 +1,4 @@
-// Building the engine's command line.
+// The path started and the path quoted in the command line come from one place, so they agree.
 #include "startup/engine_command.h"
 
 #include <utility>

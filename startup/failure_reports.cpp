@@ -1,4 +1,4 @@
-// Deciding what the user is told.
+// Paths are shortened in the middle, where they are least telling, and never inside a character.
 #include "startup/failure_reports.h"
 
 #include <cwctype>

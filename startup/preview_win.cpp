@@ -1,4 +1,4 @@
-// Preview mode.
+// Only our own thread timer ends the loop; any other message is dispatched as usual.
 #include "startup/preview_win.h"
 
 namespace halvorine {

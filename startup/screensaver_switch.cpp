@@ -1,4 +1,4 @@
-// Switch parsing for the screensaver modes.
+// Only ASCII letters are lowercased: the switches are ASCII, and the user's locale must not count.
 #include "startup/screensaver_switch.h"
 
 namespace halvorine {

@@ -1,4 +1,4 @@
-// The system's text for an error code.
+// A code the system has no text for is still named, so the user can look it up.
 #include "startup/system_message_win.h"
 
 namespace halvorine {

@@ -1,4 +1,4 @@
-// Asking the system which Windows this is.
+// A 32-bit program learns from WOW64 whether the Windows under it is 64-bit.
 #include "startup/windows_bits_win.h"
 
 #include <windows.h>

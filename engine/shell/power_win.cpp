@@ -1,4 +1,4 @@
-// Registration for the power reports and their reading.
+// The GUIDs are our own copies: mingw's headers lack the battery saver's.
 #include "engine/shell/power_win.h"
 
 #include <cstring>

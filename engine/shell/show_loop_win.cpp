@@ -1,4 +1,5 @@
-// The message loop around the frame schedule.
+// The loop waits for messages until the schedule's next frame is due, and only for messages while
+// nothing is drawn.
 #include "engine/shell/show_loop_win.h"
 
 #include <algorithm>

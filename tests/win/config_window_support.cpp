@@ -1,4 +1,4 @@
-// Helpers for driving the real Form1 in-process.
+// The fake settings record every name read and written, so the tests can check the order.
 #include "tests/win/config_window_support.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// Helpers for the Windows tests.
+// Keys restricted for a test get their original security back when the test ends.
 #include "tests/win/test_support_win.h"
 
 namespace halvorine::test {
