@@ -24,8 +24,8 @@ class ShowLoop {
   void WatchPower(HWND window);
   void OnPower(const PowerEvent& event);
   const ShowSchedule& Schedule() const { return schedule_; }
-  // The story's moment in the last frame drawn; negative before the first.
-  double LastStoryMoment() const { return lastStory_; }
+  // For tests: the story's moment in the last frame drawn; negative before the first.
+  double LastStoryMomentForTests() const { return lastStory_; }
 
   // Handles the waiting messages, draws the frame that is due, then sleeps until the next one is
   // due or a message comes, at most `maxWaitMilliseconds` (INFINITE: no limit). False once the

@@ -114,7 +114,7 @@ TEST_F(EnginePower, NothingRunsWhileTheDisplaysAreOffAndTheCurrentMomentComesBac
     reporter.report(window_, 0);
     ASSERT_TRUE(loop_->Pump(0));
     const std::uint64_t framesWhenOff = engine_->Frames();
-    const double momentWhenOff = loop_->LastStoryMoment();
+    const double momentWhenOff = loop_->LastStoryMomentForTests();
     const ULONGLONG offAt = GetTickCount64();
     ASSERT_TRUE(PumpFor(600));
     EXPECT_EQ(engine_->Frames(), framesWhenOff) << "frames drawn for no one";
@@ -126,7 +126,7 @@ TEST_F(EnginePower, NothingRunsWhileTheDisplaysAreOffAndTheCurrentMomentComesBac
     const double secondsOff = SecondsSince(offAt);
     ASSERT_TRUE(loop_->Pump(0));
     EXPECT_EQ(engine_->Frames(), framesWhenOff + 1) << "no frame at once when a display is back";
-    EXPECT_GE(loop_->LastStoryMoment(), momentWhenOff + secondsOff - 0.02)
+    EXPECT_GE(loop_->LastStoryMomentForTests(), momentWhenOff + secondsOff - 0.02)
         << "the story did not run on while the displays were off";
     EXPECT_TRUE(DisplayCheckTicks(window_));
     TearDown();
@@ -153,14 +153,14 @@ TEST_F(EnginePower, NoFrameMeasuresASleep) {
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(DrawnBeyond(0));
     const std::uint64_t frames = engine_->Frames();
-    const double moment = loop_->LastStoryMoment();
+    const double moment = loop_->LastStoryMomentForTests();
     if (suspendNoticed) SendMessageW(window_, WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
     // The machine sleeps: nothing runs, and the counter may run on.
     Sleep(1000);
     SendMessageW(window_, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
     ASSERT_TRUE(loop_->Pump(0));
     EXPECT_EQ(engine_->Frames(), frames + 1);
-    EXPECT_LT(loop_->LastStoryMoment() - moment, 0.5) << "the story jumped over the sleep";
+    EXPECT_LT(loop_->LastStoryMomentForTests() - moment, 0.5) << "the story jumped over the sleep";
     TearDown();
   }
 }
