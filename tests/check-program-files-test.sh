@@ -4,8 +4,12 @@
 set -u
 check=$1 arch=$2 program=$3
 expected=("lacks dynamic base (ASLR)" "lacks relocations" "lacks no-execute data (NX)"
-  "lacks large address aware" "lacks stack protector" "has a section both writable and executable: .wxcode")
-if [ "$arch" = x86_64 ]; then expected+=("lacks high-entropy addresses"); else expected+=("lacks no SEH"); fi
+  "lacks stack protector" "has a section both writable and executable: .wxcode")
+if [ "$arch" = x86_64 ]; then
+  expected+=("lacks high-entropy addresses")
+else
+  expected+=("lacks large address aware" "lacks no SEH")
+fi
 output=$("$check" "$arch" "$program")
 status=$?
 echo "$output"
