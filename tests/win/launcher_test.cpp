@@ -21,7 +21,10 @@ constexpr DWORD kDeadlineMs = 20000;
 class Launch {
  public:
   explicit Launch(HANDLE job) {
-    const std::wstring name = L"HalvorineLauncherRelease" + std::to_wstring(GetTickCount64());
+    // A name of its own: an event left set by an earlier launch would release the engine at once.
+    static int launches = 0;
+    const std::wstring name = L"HalvorineLauncherRelease" + std::to_wstring(GetCurrentProcessId()) +
+                              L"." + std::to_wstring(++launches);
     release_.reset(CreateEventW(nullptr, TRUE, FALSE, name.c_str()));
     SetEnvironmentVariableW(L"FAKE_ENGINE_RELEASE", name.c_str());
     SetEnvironmentVariableW(L"FAKE_ENGINE_RECORD", nullptr);
@@ -84,8 +87,7 @@ TEST(Launcher, EngineRunsInTheJobWhenItCanAndIsWaitedForEitherWay) {
     const test::Process engine = launch.WaitForEngine();
     ASSERT_TRUE(engine.started()) << "the engine was not started";
     BOOL inJob = !c.inJob;
-    const win::UniqueHandle watched(
-        OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, engine.id()));
+    const win::UniqueHandle watched(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, engine.id()));
     ASSERT_TRUE(IsProcessInJob(watched.get(), job.get(), &inJob)) << "error " << GetLastError();
     EXPECT_EQ(inJob != FALSE, c.inJob);
     EXPECT_EQ(launch.WaitReturn(300), std::nullopt) << "the wait ended while the engine runs";
