@@ -1,4 +1,4 @@
-// The engine launcher.
+// The engine starts suspended, so that its first instruction already runs inside the job.
 #include "startup/launcher_win.h"
 
 #include <vector>
@@ -37,8 +37,20 @@ void WaitPumpingMessages(HANDLE process) {
 
 }  // namespace
 
+win::UniqueHandle MakeKillOnCloseJob() {
+  win::UniqueHandle job(CreateJobObjectW(nullptr, nullptr));
+  if (!job) return {};
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (!SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits,
+                               sizeof(limits))) {
+    return {};
+  }
+  return job;
+}
+
 LaunchResult StartAndWait(const std::wstring& appPath, const std::wstring& commandLine,
-                          int windowStyle) {
+                          int windowStyle, HANDLE job) {
   // A program's path must fit MAX_PATH to be started; say so rather than let the start fail in a
   // way that reads like a missing file.
   if (appPath.size() >= MAX_PATH) return {LaunchOutcome::StartFailed, ERROR_FILENAME_EXCED_RANGE};
@@ -51,19 +63,30 @@ LaunchResult StartAndWait(const std::wstring& appPath, const std::wstring& comma
   std::vector<wchar_t> mutableCommand(commandLine.begin(), commandLine.end());
   mutableCommand.push_back(L'\0');
   // The application name pins the executable: no quote in the install root can redirect the start.
-  if (!CreateProcessW(appPath.c_str(), mutableCommand.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      nullptr, &startup, &info)) {
+  // Suspended, so that it is in the job before it runs a single instruction.
+  if (!CreateProcessW(appPath.c_str(), mutableCommand.data(), nullptr, nullptr, FALSE,
+                      CREATE_SUSPENDED, nullptr, nullptr, &startup, &info)) {
     const DWORD error = GetLastError();
     const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
     return {missing ? LaunchOutcome::EngineMissing : LaunchOutcome::StartFailed, error};
   }
   const win::ProcessHandles engine = win::ProcessHandles::Adopt(info);
+  // Outside the job the engine may outlive this program, but a screensaver that refuses to run
+  // over a job would be worse: it runs all the same.
+  if (job != nullptr) AssignProcessToJobObject(job, engine.process.get());
+  if (ResumeThread(engine.thread.get()) == static_cast<DWORD>(-1)) {
+    const DWORD error = GetLastError();
+    TerminateProcess(engine.process.get(), ERROR_PROCESS_ABORTED);
+    return {LaunchOutcome::StartFailed, error};
+  }
   WaitPumpingMessages(engine.process.get());
   return {LaunchOutcome::Exited};
 }
 
 void LaunchAndWait(const std::wstring& appPath, const std::wstring& commandLine, int windowStyle) {
-  const LaunchResult result = StartAndWait(appPath, commandLine, windowStyle);
+  // Lives until this program ends, and the engine with it.
+  const win::UniqueHandle job = MakeKillOnCloseJob();
+  const LaunchResult result = StartAndWait(appPath, commandLine, windowStyle, job.get());
   const std::wstring reason =
       result.outcome == LaunchOutcome::StartFailed ? SystemMessage(result.error) : std::wstring();
   if (const auto message = EngineStartReport(result.outcome, appPath, reason)) {

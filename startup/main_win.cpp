@@ -40,6 +40,8 @@ void RunEngine(const LoadedSettings& settings) {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   using namespace halvorine;
+  // No DLL from the current or the program's folder, where anyone may have put one.
+  SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
   const InstanceClaim instanceClaim = ClaimSingleInstance();
   if (instanceClaim.anotherRuns) return 0;
 

@@ -103,6 +103,13 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_CLOSE:
       engine->End();
       return 0;
+    case WM_QUERYENDSESSION:
+      return TRUE;  // at once: a screensaver never holds up logging off or shutting down
+    case WM_ENDSESSION:
+      // The system may end the process once this returns: leave cleanly now. A session end
+      // that was called off leaves the show running.
+      if (wParam) engine->End();
+      return 0;
     case WM_DESTROY:
       if (ShowLoop* loop = ShowLoopOf(window)) loop->WatchPower(nullptr);
       RemovePropW(window, kShowLoopProperty);

@@ -46,6 +46,8 @@ int Run(HINSTANCE instance, const EngineOptions& options) {
 }  // namespace ulvo
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  // No DLL from the current or the program's folder, where anyone may have put one.
+  SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
   std::wstring error;
   const std::optional<ulvo::EngineOptions> options =
       ulvo::ParseEngineCommandLine(GetCommandLineW(), &error);

@@ -177,6 +177,41 @@ TEST(Engine, EndsWithExitCodeZeroOnEveryKindOfUserInput) {
   }
 }
 
+// Logging off or shutting down: the engine agrees at once and leaves cleanly when the session
+// ends, and shows on when the end was called off.
+TEST(Engine, EndOfSessionEndsItWithExitCodeZero) {
+  struct Case {
+    const char* name;
+    BOOL sessionEnds;
+    LPARAM reason;
+  };
+  const Case cases[] = {
+      {"log off", TRUE, ENDSESSION_LOGOFF},
+      {"shut down", TRUE, 0},
+      {"called off", FALSE, ENDSESSION_LOGOFF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunningEngine engine = StartEngine(L"640x480-1001000");
+    ASSERT_NE(engine.window, nullptr);
+    DWORD_PTR answer = FALSE;
+    // Sent as the system sends it; the time-out only keeps a hung engine from hanging the test.
+    ASSERT_NE(SendMessageTimeoutW(engine.window, WM_QUERYENDSESSION, 0, c.reason, SMTO_NORMAL,
+                                  halvorine::test::Allowance(kDeadlineMs), &answer),
+              0);
+    EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE)) << "the engine must not hold up the session";
+    SendMessageTimeoutW(engine.window, WM_ENDSESSION, c.sessionEnds, c.reason, SMTO_NORMAL,
+                        halvorine::test::Allowance(kDeadlineMs), nullptr);
+    if (c.sessionEnds) {
+      EXPECT_EQ(engine.process.WaitExit(kDeadlineMs), std::optional<DWORD>(0));
+    } else {
+      EXPECT_EQ(engine.process.WaitExit(500), std::nullopt) << "the show must go on";
+      PostMessageW(engine.window, WM_CLOSE, 0, 0);
+      EXPECT_EQ(engine.process.WaitExit(kDeadlineMs), std::optional<DWORD>(0));
+    }
+  }
+}
+
 TEST(Engine, EndsOnARealKeyPress) {
   RunningEngine engine = StartEngine(L"640x480-1001000");
   ASSERT_NE(engine.window, nullptr);

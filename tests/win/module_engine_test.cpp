@@ -49,5 +49,27 @@ TEST(ModuleWithEngine, SavedSettingsShowFullScreenAndAKeyEndsBoth) {
   test::DeleteSettingsKey();
 }
 
+// Task Manager, or the system, ends the module while the show runs: the engine goes with it.
+TEST(ModuleWithEngine, ModuleEndedFromOutsideLeavesNoEngine) {
+  test::DeleteSettingsKey();
+  test::StoreSetting(L"Root", test::EngineDir());
+  test::StoreSetting(L"VideoMode", L"640x480");
+  test::StoreSetting(L"SFX", L"0");
+
+  test::Process module = test::StartModule(L"/s");
+  ASSERT_TRUE(module.started());
+  HWND window = FindEngineWindow(kDeadlineMs);
+  ASSERT_NE(window, nullptr) << "the engine's window did not appear";
+  DWORD engineId = 0;
+  GetWindowThreadProcessId(window, &engineId);
+  test::Process engine = test::OpenProcessToWatch(engineId);
+  ASSERT_TRUE(engine.started());
+
+  ASSERT_TRUE(test::TerminateFromOutside(module.id()));
+  ASSERT_TRUE(module.WaitExit(kDeadlineMs).has_value());
+  EXPECT_TRUE(engine.WaitExit(kDeadlineMs).has_value()) << "the engine outlived its module";
+  test::DeleteSettingsKey();
+}
+
 }  // namespace
 }  // namespace halvorine

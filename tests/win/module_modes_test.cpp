@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "common/app_texts.h"
 #include "startup/engine_command.h"
@@ -48,6 +49,48 @@ TEST_F(Module, RunModeHandsTheEngineItsCommandLineAndWaitsForItsEnd) {
     ReleaseEngine();
     EXPECT_TRUE(module.WaitExit(kDeadlineMs).has_value()) << "the module outlived the engine";
   }
+}
+
+// Task Manager, or the system, ends the module while the engine runs: the engine goes with it.
+TEST_F(Module, RunModeEndedFromOutsideLeavesNoEngine) {
+  test::Process module = test::StartModule(L"/s");
+  ASSERT_TRUE(module.started());
+  ASSERT_TRUE(WaitForEngineRecord(kDeadlineMs).has_value()) << test::DescribeProcess(module);
+  const std::vector<DWORD> children = test::ChildProcessIds(module.id(), L"Ulvo.exe");
+  ASSERT_EQ(children.size(), 1u);
+  test::Process engine = test::OpenProcessToWatch(children.front());
+  ASSERT_TRUE(engine.started());
+
+  ASSERT_TRUE(test::TerminateFromOutside(module.id()));
+  ASSERT_TRUE(module.WaitExit(kDeadlineMs).has_value());
+  EXPECT_TRUE(engine.WaitExit(kDeadlineMs).has_value()) << "the engine outlived its module";
+}
+
+// Windows or a management tool may run the screensaver inside a job of its own: it still starts
+// the engine and waits for it, whether or not the engine can be put in a job of the module's.
+TEST_F(Module, RunModeInsideAJobStillStartsAndWaitsForTheEngine) {
+  const win::UniqueHandle outer(CreateJobObjectW(nullptr, nullptr));
+  ASSERT_TRUE(outer);
+  // Nothing started here outlives the test.
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  ASSERT_TRUE(SetInformationJobObject(outer.get(), JobObjectExtendedLimitInformation, &limits,
+                                      sizeof(limits)));
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION info = {};
+  std::wstring line = L"\"" + test::ModulePath() + L"\" /s";
+  ASSERT_TRUE(CreateProcessW(test::ModulePath().c_str(), line.data(), nullptr, nullptr, FALSE,
+                             CREATE_SUSPENDED, nullptr, nullptr, &startup, &info));
+  win::UniqueHandle thread(info.hThread);
+  test::Process module(info.hProcess, info.dwProcessId);
+  ASSERT_TRUE(AssignProcessToJobObject(outer.get(), info.hProcess));
+  ResumeThread(thread.get());
+
+  ASSERT_TRUE(WaitForEngineRecord(kDeadlineMs).has_value()) << test::DescribeProcess(module);
+  EXPECT_FALSE(module.WaitExit(500).has_value()) << "the module ended while the engine runs";
+  ReleaseEngine();
+  EXPECT_TRUE(module.WaitExit(kDeadlineMs).has_value()) << "the module outlived the engine";
 }
 
 TEST_F(Module, RunModeWithDesktopSizeUsesTheScreen) {

@@ -1,6 +1,8 @@
 // Keys restricted for a test get their original security back when the test ends.
 #include "tests/win/test_support_win.h"
 
+#include <tlhelp32.h>
+
 namespace halvorine::test {
 
 RestrictedKey::RestrictedKey(const RegistryKeyName& name, REGSAM rights) : key_(name) {
@@ -69,6 +71,37 @@ bool SendKeyPress(HWND window, WORD key) {
   keys[0].ki.wVk = keys[1].ki.wVk = key;
   keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
   return SendInput(2, keys, sizeof(INPUT)) == 2;
+}
+
+std::vector<DWORD> ChildProcessIds(DWORD parentId, const std::wstring& exeName) {
+  std::vector<DWORD> children;
+  const win::UniqueFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) return children;
+  PROCESSENTRY32W entry = {};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+       more = Process32NextW(snapshot.get(), &entry)) {
+    if (entry.th32ParentProcessID != parentId || lstrcmpiW(entry.szExeFile, exeName.c_str()) != 0) {
+      continue;
+    }
+    // A process that has ended may still be listed while someone holds a handle to it.
+    const win::UniqueHandle child(OpenProcess(SYNCHRONIZE, FALSE, entry.th32ProcessID));
+    if (child && WaitForSingleObject(child.get(), 0) == WAIT_TIMEOUT) {
+      children.push_back(entry.th32ProcessID);
+    }
+  }
+  return children;
+}
+
+Process OpenProcessToWatch(DWORD processId) {
+  const HANDLE process = OpenProcess(
+      SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, processId);
+  return process != nullptr ? Process(process, processId) : Process();
+}
+
+bool TerminateFromOutside(DWORD processId) {
+  const win::UniqueHandle process(OpenProcess(PROCESS_TERMINATE, FALSE, processId));
+  return process && TerminateProcess(process.get(), 1);
 }
 
 std::optional<std::wstring> ReadTextFile(const std::wstring& path) {

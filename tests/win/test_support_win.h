@@ -55,6 +55,15 @@ bool MessageBoxHasIcon(HWND box);
 // queue, as a user would. Returns whether both events were queued.
 bool SendKeyPress(HWND window, WORD key);
 
+// The running processes of the program file `exeName` (such as L"Ulvo.exe") that `parentId`
+// started, by the parent's id as the system records it.
+std::vector<DWORD> ChildProcessIds(DWORD parentId, const std::wstring& exeName);
+// A running process opened to watch its end; ended when dropped while still running. Not started
+// when it cannot be opened (it may have ended already).
+Process OpenProcessToWatch(DWORD processId);
+// Ends a process from outside, as Task Manager does: no message, no clean-up of its own.
+bool TerminateFromOutside(DWORD processId);
+
 // Reads a UTF-16 text file; empty when missing.
 std::optional<std::wstring> ReadTextFile(const std::wstring& path);
 
