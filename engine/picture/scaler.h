@@ -31,27 +31,23 @@ class Scaler {
     int size = 0;
     int taps = 0;
     std::vector<int> index;
-    std::vector<std::uint32_t> weight;
-  };
-  // One source row filtered across, each channel times 256 (the weights' sum) in 16 bits.
-  struct FilteredRow {
-    int source = -1;
-    std::vector<std::uint16_t> red;
-    std::vector<std::uint16_t> green;
-    std::vector<std::uint16_t> blue;
+    std::vector<std::uint16_t> weight;
   };
   static constexpr std::uint32_t kWeightOne = 256;
-  static Axis MakeAxis(int sourceSize, int destSize);
-  void FilterAcross(const Pixel* row, FilteredRow& out) const;
+  static Axis MakeAxis(int sourceSize, int destSize, int tapMultiple);
+  void BlendDown(const Pixel* source, int y, std::uint16_t* out) const;
+  void FilterAcross(const std::uint16_t* blended, Pixel* out) const;
+  void DoubleRow(const Pixel* source, int y, std::uint16_t* down, Pixel* out) const;
 
   int sourceWidth_;
   int sourceHeight_;
-  Axis columns_;
+  Axis columns_;  // taps in pairs, as the processor multiplies and adds them
   Axis rows_;
-  // Per band, the source rows filtered so far, by source row modulo rows_.taps: destination
-  // rows in order reuse them.
-  std::vector<std::vector<FilteredRow>> cache_;
-  std::vector<std::vector<const FilteredRow*>> used_;  // per band, the rows of one output row
+  // Exactly twice the size both ways (a 1920x1080 frame on a 3840x2160 monitor): the weights
+  // are fixed, so a faster loop gives the same picture.
+  bool doubling_ = false;
+  // Per band, one destination row blended down the source rows: 4 channels of 15 bits a pixel.
+  std::vector<std::vector<std::uint16_t>> blended_;
 };
 
 }  // namespace ulvo
