@@ -1,7 +1,7 @@
 // Benchmark: the engine's frame rate, processor use and peak memory per setting, and how soon
 // a huge requested mode draws; prints figures, judges nothing.
 //
-// Usage: engine_bench [seconds per case] [path of Ulvo.exe] [monitors]
+// Usage: engine_bench [seconds per case] [path of Ulvo.exe, Windows or Unix] [monitors]
 // With "monitors", in a session whose monitors can be changed (wine-session.sh), it measures the
 // engine on two monitors instead, then again after 20 times taking one away and giving it back.
 #include <windows.h>
@@ -10,17 +10,24 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "bench/process_times_win.h"
-#include "common/win_handles.h"
 #include "engine/contract/ulvo_contract.h"
+#include "harness/engine_win.h"
+#include "harness/monitors_win.h"
+#include "harness/programs_win.h"
 
 namespace {
 
 using halvorine::bench::ProcessorSeconds;
-using halvorine::win::ProcessHandles;
+using halvorine::test::RunningEngine;
+using halvorine::test::TakeEngineStats;
+
+// Up to a minute: under emulation a 32-bit engine takes long to lay out a large scene.
+constexpr DWORD kEngineWindowMs = 60000;
+constexpr DWORD kEngineExitMs = 30000;
+constexpr DWORD kMonitorsMs = 20000;
 
 struct Case {
   const wchar_t* name;
@@ -44,38 +51,6 @@ constexpr Case kCases[] = {
     {L"16384x16384 blur+aa", L"16384x16384-1001110"},
 };
 
-std::wstring DefaultEnginePath() {
-  std::wstring path = L"Z:" ULVO_EXE_PATH;
-  for (wchar_t& c : path) {
-    if (c == L'/') c = L'\\';
-  }
-  return path;
-}
-
-struct Search {
-  DWORD processId;
-  HWND found;
-};
-
-BOOL CALLBACK MatchEngineWindow(HWND window, LPARAM param) {
-  auto* search = reinterpret_cast<Search*>(param);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  wchar_t name[64];
-  if (owner == search->processId && GetClassNameW(window, name, 64) > 0 &&
-      std::wstring(name) == ulvo::kEngineWindowClass) {
-    search->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-HWND FindEngineWindow(DWORD processId) {
-  Search search{processId, nullptr};
-  EnumWindows(MatchEngineWindow, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 double Seconds() {
   LARGE_INTEGER count, frequency;
   QueryPerformanceCounter(&count);
@@ -83,49 +58,23 @@ double Seconds() {
   return static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-struct Stats {
-  unsigned long long frames = 0;
-  double seconds = 0;
-  double firstFrame = -1;
-};
-
-bool ReadStats(const std::wstring& path, Stats& stats) {
-  FILE* file = _wfopen(path.c_str(), L"r");
-  if (file == nullptr) return false;
-  const int read = std::fscanf(file, "frames %llu seconds %lf first %lf", &stats.frames,
-                               &stats.seconds, &stats.firstFrame);
-  std::fclose(file);
-  return read >= 2;
+// Starts the engine with TAIL after " /s" and waits for its window; says why when it cannot.
+RunningEngine StartEngine(const std::wstring& enginePath, const wchar_t* tail,
+                          const wchar_t* name) {
+  RunningEngine started =
+      halvorine::test::StartEngine(enginePath, std::wstring(L"/s") + tail, kEngineWindowMs);
+  if (!started.process.started()) {
+    std::wprintf(L"%-28ls cannot start the engine\n", name);
+  } else if (started.window == nullptr) {
+    std::wprintf(L"%-28ls no engine window appeared\n", name);
+  }
+  return started;
 }
 
-// Starts the engine with TAIL after " /s" and waits for its window; says why when it cannot.
-struct StartedEngine {
-  ProcessHandles handles;
-  HWND window = nullptr;
-};
-bool StartEngine(const std::wstring& enginePath, const wchar_t* tail, const wchar_t* name,
-                 StartedEngine& started) {
-  std::wstring command = L"\"" + enginePath + L"\" /s" + tail;
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION info{};
-  if (!CreateProcessW(enginePath.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      nullptr, &startup, &info)) {
-    std::wprintf(L"%-28ls cannot start the engine (error %lu)\n", name, GetLastError());
-    return false;
-  }
-  started.handles = ProcessHandles::Adopt(info);
-  // Up to a minute: under emulation a 32-bit engine takes long to lay out a large scene.
-  for (int i = 0; i < 1200 && started.window == nullptr; ++i) {
-    if (WaitForSingleObject(started.handles.process.get(), 50) == WAIT_OBJECT_0) break;
-    started.window = FindEngineWindow(started.handles.id);
-  }
-  if (started.window == nullptr) {
-    std::wprintf(L"%-28ls no engine window appeared\n", name);
-    TerminateProcess(started.handles.process.get(), 1);
-    return false;
-  }
-  return true;
+// Closes the engine's window and waits for it to end; the Process ends it otherwise.
+void CloseEngine(const RunningEngine& engine) {
+  PostMessageW(engine.window, WM_CLOSE, 0, 0);
+  engine.process.WaitExit(kEngineExitMs);
 }
 
 double PeakWorkingSetMiB(HANDLE process) {
@@ -138,62 +87,40 @@ double PeakWorkingSetMiB(HANDLE process) {
 void RunCase(const Case& c, const std::wstring& enginePath, double measureSeconds,
              const std::wstring& statsPath) {
   DeleteFileW(statsPath.c_str());
-  StartedEngine started;
-  if (!StartEngine(enginePath, c.tail, c.name, started)) return;
-  const ProcessHandles& engine = started.handles;
-  const HWND window = started.window;
+  const RunningEngine engine = StartEngine(enginePath, c.tail, c.name);
+  if (engine.window == nullptr) return;
+  const DWORD id = engine.process.id();
   Sleep(1000);  // past start-up and the first frames
-  const double cpuBefore = ProcessorSeconds(engine.id);
+  const double cpuBefore = ProcessorSeconds(id);
   const double wallBefore = Seconds();
   Sleep(static_cast<DWORD>(measureSeconds * 1000));
-  const double cpuAfter = ProcessorSeconds(engine.id);
+  const double cpuAfter = ProcessorSeconds(id);
   const double wallAfter = Seconds();
-  const double peakMiB = PeakWorkingSetMiB(engine.process.get());
-  PostMessageW(window, WM_CLOSE, 0, 0);
-  if (WaitForSingleObject(engine.process.get(), 30000) != WAIT_OBJECT_0) {
-    TerminateProcess(engine.process.get(), 1);
-  }
+  const double peakMiB = PeakWorkingSetMiB(engine.process.handle());
+  CloseEngine(engine);
 
-  Stats stats;
-  if (!ReadStats(statsPath, stats) || stats.seconds <= 0) {
+  const auto stats = TakeEngineStats(statsPath);
+  if (!stats || stats->seconds <= 0) {
     std::wprintf(L"%-28ls no statistics written\n", c.name);
     return;
   }
   std::wprintf(
       L"%-28ls %6.1f fps %6.1f %% CPU %6.1f MiB peak  first frame %4.0f ms  (%llu frames "
       L"in %.1f s)\n",
-      c.name, static_cast<double>(stats.frames) / stats.seconds,
-      100.0 * (cpuAfter - cpuBefore) / (wallAfter - wallBefore), peakMiB, stats.firstFrame * 1000,
-      stats.frames, stats.seconds);
+      c.name, static_cast<double>(stats->frames) / stats->seconds,
+      100.0 * (cpuAfter - cpuBefore) / (wallAfter - wallBefore), peakMiB, stats->first * 1000,
+      stats->frames, stats->seconds);
 }
 
-// Asks the session for other monitors (see wine-session.sh) and waits until Windows has them.
+// Asks the session for other monitors and waits until Windows has them.
 bool SetMonitors(const char* request, int count) {
-  const char* unixPath = std::getenv("HALVORINE_MONITORS_REQUEST");
-  if (unixPath == nullptr) return false;
-  std::wstring path = L"Z:" + std::wstring(unixPath, unixPath + std::strlen(unixPath));
-  for (wchar_t& c : path) {
-    if (c == L'/') c = L'\\';
+  const std::string failure = halvorine::test::RequestMonitors(request, kMonitorsMs);
+  if (!failure.empty()) {
+    std::printf("%s\n", failure.c_str());
+    return false;
   }
-  const std::wstring aside = path + L".new";
-  {
-    const halvorine::win::UniqueFile file(
-        CreateFileW(aside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    DWORD written = 0;
-    if (!file || !WriteFile(file.get(), request, static_cast<DWORD>(std::strlen(request)), &written,
-                            nullptr)) {
-      return false;
-    }
-  }
-  if (!MoveFileExW(aside.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return false;
-  for (int i = 0; i < 400; ++i) {
-    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES &&
-        GetSystemMetrics(SM_CMONITORS) == count) {
-      return true;
-    }
-    Sleep(50);
-  }
-  return false;
+  return halvorine::test::WaitFor(kMonitorsMs,
+                                  [&] { return GetSystemMetrics(SM_CMONITORS) == count; });
 }
 
 struct Memory {
@@ -222,21 +149,20 @@ void RunOnChangingMonitors(const std::wstring& enginePath, double measureSeconds
   }
   RunCase({L"800x600, two monitors", L"800x600-1001000"}, enginePath, measureSeconds, statsPath);
   DeleteFileW(statsPath.c_str());
-  StartedEngine started;
-  if (!StartEngine(enginePath, L"800x600-1001000", L"two monitors", started)) return;
-  const ProcessHandles& engine = started.handles;
-  const HWND window = started.window;
+  const RunningEngine engine = StartEngine(enginePath, L"800x600-1001000", L"two monitors");
+  if (engine.window == nullptr) return;
+  const DWORD id = engine.process.id();
   Sleep(1000);
   auto measure = [&](const wchar_t* phase) {
-    const double cpuBefore = ProcessorSeconds(engine.id);
+    const double cpuBefore = ProcessorSeconds(id);
     const double wallBefore = Seconds();
     Sleep(static_cast<DWORD>(measureSeconds * 1000));
-    const double cpu = 100.0 * (ProcessorSeconds(engine.id) - cpuBefore) / (Seconds() - wallBefore);
-    const Memory memory = MemoryOf(engine.process.get());
+    const double cpu = 100.0 * (ProcessorSeconds(id) - cpuBefore) / (Seconds() - wallBefore);
+    const Memory memory = MemoryOf(engine.process.handle());
     std::wprintf(L"%-34ls %6.1f %% CPU %7.1f MiB working set %7.1f MiB private\n", phase, cpu,
                  memory.workingSetMiB, memory.privateMiB);
   };
-  const Memory before = MemoryOf(engine.process.get());
+  const Memory before = MemoryOf(engine.process.handle());
   std::wprintf(L"%-34ls %7.1f MiB working set %7.1f MiB private\n", L"again, before any change",
                before.workingSetMiB, before.privateMiB);
   const double changesStart = Seconds();
@@ -248,25 +174,23 @@ void RunOnChangingMonitors(const std::wstring& enginePath, double measureSeconds
   std::wprintf(L"%d cycles of one monitor away and back in %.1f s\n", cycles, changesSeconds);
   Sleep(1000);
   measure(L"after the changes");
-  const bool alive = WaitForSingleObject(engine.process.get(), 0) == WAIT_TIMEOUT;
-  PostMessageW(window, WM_CLOSE, 0, 0);
-  if (WaitForSingleObject(engine.process.get(), 30000) != WAIT_OBJECT_0) {
-    TerminateProcess(engine.process.get(), 1);
-  }
-  Stats stats;
-  if (!alive || !ReadStats(statsPath, stats) || stats.seconds <= 0) {
+  const bool alive = !engine.process.WaitExit(0).has_value();
+  CloseEngine(engine);
+  const auto stats = TakeEngineStats(statsPath);
+  if (!alive || !stats || stats->seconds <= 0) {
     std::wprintf(L"the engine did not run to the end\n");
     return;
   }
   std::wprintf(L"%6.1f fps over the whole run (%llu frames in %.1f s, changes included)\n",
-               static_cast<double>(stats.frames) / stats.seconds, stats.frames, stats.seconds);
+               static_cast<double>(stats->frames) / stats->seconds, stats->frames, stats->seconds);
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   const double measureSeconds = argc > 1 ? std::wcstod(argv[1], nullptr) : 4.0;
-  const std::wstring enginePath = argc > 2 ? argv[2] : DefaultEnginePath();
+  const std::wstring enginePath =
+      halvorine::test::WindowsPath(argc > 2 ? std::wstring_view(argv[2]) : L"" ULVO_EXE_PATH);
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
   const std::wstring statsPath = std::wstring(temp) + L"ulvo_bench_stats.txt";

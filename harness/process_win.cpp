@@ -106,13 +106,28 @@ std::vector<HWND> WindowsOfProcess(DWORD processId, bool visibleOnly) {
   return query.found;
 }
 
+namespace {
+HWND VisibleWindowOfClass(DWORD processId, const std::wstring& className) {
+  for (HWND window : WindowsOfProcess(processId, true)) {
+    if (className.empty() || ClassName(window) == className) return window;
+  }
+  return nullptr;
+}
+}  // namespace
+
 HWND WaitForWindow(DWORD processId, const std::wstring& className, DWORD timeoutMs) {
-  return WaitFor(timeoutMs, [&]() -> HWND {
-    for (HWND window : WindowsOfProcess(processId, true)) {
-      if (className.empty() || ClassName(window) == className) return window;
-    }
-    return nullptr;
-  });
+  return WaitFor(timeoutMs, [&] { return VisibleWindowOfClass(processId, className); });
+}
+
+HWND WaitForWindow(const Process& process, const std::wstring& className, DWORD timeoutMs) {
+  // Empty while the window may still come; an empty window once the process has ended.
+  return WaitFor(timeoutMs,
+                 [&]() -> std::optional<HWND> {
+                   if (HWND window = VisibleWindowOfClass(process.id(), className)) return window;
+                   if (process.WaitExit(0)) return HWND{};
+                   return std::nullopt;
+                 })
+      .value_or(nullptr);
 }
 
 std::wstring WindowText(HWND window) {

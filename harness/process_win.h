@@ -58,6 +58,8 @@ class Process {
 
   bool started() const { return static_cast<bool>(handle_); }
   DWORD id() const { return id_; }
+  // For queries such as its memory; the handle stays owned here.
+  HANDLE handle() const { return handle_.get(); }
   // The exit code once the process has ended within the time (with the allowance), or none.
   std::optional<DWORD> WaitExit(DWORD timeoutMs) const;
 
@@ -74,6 +76,8 @@ Process StartProgram(const std::wstring& path, const std::wstring& arguments);
 std::vector<HWND> WindowsOfProcess(DWORD processId, bool visibleOnly);
 // Waits until the process has a visible top-level window of the class (any class when empty).
 HWND WaitForWindow(DWORD processId, const std::wstring& className, DWORD timeoutMs);
+// The same for a process started here, but gives up as soon as it has ended without one.
+HWND WaitForWindow(const Process& process, const std::wstring& className, DWORD timeoutMs);
 std::wstring WindowText(HWND window);
 std::wstring ClassName(HWND window);
 

@@ -8,13 +8,19 @@
 
 namespace halvorine::test {
 
-namespace {
-std::wstring DriveZPath(std::wstring_view unixPath) {
-  std::wstring path = L"Z:";
-  for (wchar_t c : unixPath) path.push_back(c == L'/' ? L'\\' : c);
-  return path;
+std::wstring WindowsPath(std::wstring_view path) {
+  if (path.empty() || path.front() != L'/') return std::wstring(path);
+  std::wstring onDriveZ = L"Z:";
+  for (wchar_t c : path) onDriveZ.push_back(c == L'/' ? L'\\' : c);
+  return onDriveZ;
 }
 
+std::wstring WindowsPath(const char* path) {
+  const std::string_view narrow(path);
+  return WindowsPath(std::wstring(narrow.begin(), narrow.end()));
+}
+
+namespace {
 // A path named by the environment: a Unix path of the build, or already a Windows one.
 std::wstring PathFromEnvironment(const wchar_t* name) {
   wchar_t value[MAX_PATH * 2] = L"";
@@ -26,14 +32,9 @@ std::wstring PathFromEnvironment(const wchar_t* name) {
                   name);
     std::exit(2);
   }
-  return value[0] == L'/' ? DriveZPath(value) : std::wstring(value);
+  return WindowsPath(std::wstring_view(value, length));
 }
 }  // namespace
-
-std::wstring WindowsPath(const char* unixPath) {
-  const std::string_view path(unixPath);
-  return DriveZPath(std::wstring(path.begin(), path.end()));
-}
 
 std::wstring ModulePath() { return PathFromEnvironment(L"HALVORINE_TEST_MODULE"); }
 std::wstring FakeEngineDir() { return PathFromEnvironment(L"HALVORINE_TEST_FAKE_ENGINE_DIR"); }

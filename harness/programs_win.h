@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -13,8 +14,10 @@
 
 namespace halvorine::test {
 
-// A Unix path of the build as Wine sees it, on drive Z:.
-std::wstring WindowsPath(const char* unixPath);
+// A path as the programs under Wine see it: a Unix path (from "/") on drive Z:, a Windows path
+// as it is.
+std::wstring WindowsPath(std::wstring_view path);
+std::wstring WindowsPath(const char* path);
 // The programs a test drives from outside, of the build under test (64-bit or 32-bit), named at
 // run time by the test's environment: HALVORINE_TEST_MODULE (the module),
 // HALVORINE_TEST_FAKE_ENGINE_DIR (the folder of the fixture engine), HALVORINE_TEST_ENGINE_DIR (the

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,12 +9,14 @@
 #include "common/win_handles.h"
 #include "engine/contract/ulvo_contract.h"
 #include "engine/show/frame_layout.h"
+#include "harness/engine_win.h"
+#include "harness/monitors_win.h"
 #include "tests/win/test_support_win.h"
 
 namespace ulvo {
 namespace {
 
-using halvorine::test::Process;
+using halvorine::test::RunningEngine;
 using halvorine::test::WaitFor;
 
 constexpr DWORD kDeadlineMs = 20000;
@@ -52,8 +53,6 @@ const Layout kOtherMadePrimary{"the other monitor made primary",
                                "1280x1024-1280+0,1024x768+0+0*",
                                {{{-1280, 0, 1280, 1024}, false}, {{0, 0, 1024, 768}, true}}};
 
-std::wstring EnginePath() { return halvorine::test::EngineDir() + L"\\Ulvo.exe"; }
-
 BOOL CALLBACK AddMonitor(HMONITOR handle, HDC, RECT*, LPARAM list) {
   MONITORINFO info{};
   info.cbSize = sizeof(info);
@@ -79,41 +78,11 @@ std::vector<Monitor> CurrentMonitors() {
   return SortedMonitors(monitors);
 }
 
-// The session's display takes requests through a file: written aside, then renamed into place,
-// so it is never read half written. It is removed once the display has the monitors.
-std::wstring RequestPath() {
-  const char* path = std::getenv("HALVORINE_MONITORS_REQUEST");
-  return path == nullptr ? std::wstring() : halvorine::test::WindowsPath(path);
-}
-
 // Asks the session for the layout's monitors and waits until Windows reports exactly them.
 testing::AssertionResult SetMonitors(const Layout& layout) {
-  const std::wstring request = RequestPath();
-  if (request.empty()) {
-    return testing::AssertionFailure() << "not in a session with monitors: run it in one";
-  }
-  // Wine learns of a change through its desktop process, which is started with the first call
-  // for the desktop window: a change made before that would go unnoticed.
-  if (GetDesktopWindow() == nullptr) return testing::AssertionFailure() << "no desktop window";
-  const std::wstring aside = request + L".new";
-  {
-    const halvorine::win::UniqueFile file(
-        CreateFileW(aside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    DWORD written = 0;
-    const std::string text = layout.request;
-    if (!file ||
-        !WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr)) {
-      return testing::AssertionFailure() << "cannot write the request";
-    }
-  }
-  if (!MoveFileExW(aside.c_str(), request.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    return testing::AssertionFailure() << "cannot place the request";
-  }
+  const std::string failure = halvorine::test::RequestMonitors(layout.request, kDeadlineMs);
+  if (!failure.empty()) return testing::AssertionFailure() << failure;
   const std::vector<Monitor> expected = SortedMonitors(layout.monitors);
-  if (!WaitFor(kDeadlineMs,
-               [&] { return GetFileAttributesW(request.c_str()) == INVALID_FILE_ATTRIBUTES; })) {
-    return testing::AssertionFailure() << "the session did not take the request";
-  }
   if (!WaitFor(kDeadlineMs, [&] { return CurrentMonitors() == expected; })) {
     return testing::AssertionFailure() << "Windows did not report " << layout.name << ": "
                                        << CurrentMonitors().size() << " monitors";
@@ -230,26 +199,16 @@ testing::AssertionResult FollowedTo(HWND window, const Layout& layout) {
   return last << " (" << layout.name << ")";
 }
 
-struct Running {
-  Process process;
-  HWND window = nullptr;
-};
-
-Running StartEngine() {
-  Running running;
-  running.process = halvorine::test::StartProgram(EnginePath(), std::wstring(L"/s") + kEngineTail);
-  if (running.process.started()) {
-    running.window =
-        halvorine::test::WaitForWindow(running.process.id(), kEngineWindowClass, kDeadlineMs);
-  }
-  return running;
+RunningEngine StartEngine() {
+  return halvorine::test::StartEngine(halvorine::test::EnginePath(),
+                                      std::wstring(L"/s") + kEngineTail, kDeadlineMs);
 }
 
 TEST(EngineMonitors, SceneOnEveryMonitorAtStart) {
   for (const Layout* layout : {&kTwoBesideEachOther, &kThreeOneAbove}) {
     SCOPED_TRACE(layout->name);
     ASSERT_TRUE(SetMonitors(*layout));
-    Running engine = StartEngine();
+    RunningEngine engine = StartEngine();
     ASSERT_NE(engine.window, nullptr);
     EXPECT_TRUE(FollowedTo(engine.window, *layout));
     ASSERT_TRUE(halvorine::test::SendKeyPress(engine.window, VK_SHIFT));
@@ -259,7 +218,7 @@ TEST(EngineMonitors, SceneOnEveryMonitorAtStart) {
 
 TEST(EngineMonitors, FollowsMonitorsThatComeGoAndChangeThenEndsOnInput) {
   ASSERT_TRUE(SetMonitors(kTwoBesideEachOther));
-  Running engine = StartEngine();
+  RunningEngine engine = StartEngine();
   ASSERT_NE(engine.window, nullptr);
   ASSERT_TRUE(FollowedTo(engine.window, kTwoBesideEachOther));
   const Layout* changes[] = {&kPrimaryAlone, &kTwoBesideEachOther, &kThreeOneAbove,
@@ -283,7 +242,7 @@ TEST(EngineMonitors, FollowsMonitorsThatComeGoAndChangeThenEndsOnInput) {
 
 TEST(EngineMonitors, KeyEndsTheEngineAfterAMonitorWentAway) {
   ASSERT_TRUE(SetMonitors(kTwoBesideEachOther));
-  Running engine = StartEngine();
+  RunningEngine engine = StartEngine();
   ASSERT_NE(engine.window, nullptr);
   ASSERT_TRUE(FollowedTo(engine.window, kTwoBesideEachOther));
   ASSERT_TRUE(SetMonitors(kPrimaryAlone));

@@ -1,23 +1,24 @@
 // The engine under Wine: its full-screen window, what ends it, its refusal of a bad command line.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/win_handles.h"
 #include "engine/contract/ulvo_contract.h"
+#include "harness/engine_win.h"
 #include "tests/win/test_support_win.h"
 
 namespace ulvo {
 namespace {
 
-using halvorine::test::Process;
+using halvorine::test::EnginePath;
+using halvorine::test::EngineStats;
+using halvorine::test::RunningEngine;
+using halvorine::test::TakeEngineStats;
 
 constexpr DWORD kDeadlineMs = 20000;
-
-std::wstring EnginePath() { return halvorine::test::EngineDir() + L"\\Ulvo.exe"; }
 
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
@@ -113,43 +114,8 @@ RECT VirtualScreenRect() {
           top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
 }
 
-// The statistics file the engine writes as it exits when asked to (kStatsFileVariable).
-struct Stats {
-  unsigned long long frames = 0;
-  double seconds = -1;
-  double first = -1;
-};
-
-std::optional<Stats> ReadStats(const std::wstring& path) {
-  const halvorine::win::UniqueFile file(
-      CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-  if (!file) return std::nullopt;
-  char text[128] = {};
-  DWORD read = 0;
-  ReadFile(file.get(), text, sizeof(text) - 1, &read, nullptr);
-  DeleteFileW(path.c_str());
-  Stats stats;
-  if (std::sscanf(text, "frames %llu seconds %lf first %lf", &stats.frames, &stats.seconds,
-                  &stats.first) != 3) {
-    return std::nullopt;
-  }
-  return stats;
-}
-
-// A running engine and its window, ended by the destructor of Process if a test fails.
-struct Running {
-  Process process;
-  HWND window = nullptr;
-};
-
-Running StartEngine(const std::wstring& tail) {
-  Running running;
-  running.process = halvorine::test::StartProgram(EnginePath(), L"/s" + tail);
-  if (running.process.started()) {
-    running.window =
-        halvorine::test::WaitForWindow(running.process.id(), kEngineWindowClass, kDeadlineMs);
-  }
-  return running;
+RunningEngine StartEngine(const std::wstring& tail) {
+  return halvorine::test::StartEngine(EnginePath(), L"/s" + tail, kDeadlineMs);
 }
 
 TEST(Engine, GoodCommandLinesShowATopmostWindowOverEveryMonitorUntilAKey) {
@@ -164,7 +130,7 @@ TEST(Engine, GoodCommandLinesShowATopmostWindowOverEveryMonitorUntilAKey) {
   const RECT screen = VirtualScreenRect();
   for (const std::wstring& tail : tails) {
     SCOPED_TRACE(Narrow(tail));
-    Running engine = StartEngine(tail);
+    RunningEngine engine = StartEngine(tail);
     ASSERT_TRUE(engine.process.started());
     ASSERT_NE(engine.window, nullptr) << "no visible engine window";
     RECT rect{};
@@ -201,7 +167,7 @@ TEST(Engine, EndsWithExitCodeZeroOnEveryKindOfUserInput) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Running engine = StartEngine(L"640x480-1001000");
+    RunningEngine engine = StartEngine(L"640x480-1001000");
     ASSERT_NE(engine.window, nullptr);
     PostMessageW(engine.window, c.message, c.wParam, MAKELPARAM(10, 10));
     EXPECT_EQ(engine.process.WaitExit(kDeadlineMs), std::optional<DWORD>(0));
@@ -209,14 +175,14 @@ TEST(Engine, EndsWithExitCodeZeroOnEveryKindOfUserInput) {
 }
 
 TEST(Engine, EndsOnARealKeyPress) {
-  Running engine = StartEngine(L"640x480-1001000");
+  RunningEngine engine = StartEngine(L"640x480-1001000");
   ASSERT_NE(engine.window, nullptr);
   ASSERT_TRUE(halvorine::test::SendKeyPress(engine.window, VK_SHIFT));
   EXPECT_EQ(engine.process.WaitExit(kDeadlineMs), std::optional<DWORD>(0));
 }
 
 TEST(Engine, MouseJitterIsIgnoredAndARealMoveEndsIt) {
-  Running engine = StartEngine(L"800x600-1011010");
+  RunningEngine engine = StartEngine(L"800x600-1011010");
   ASSERT_NE(engine.window, nullptr);
   // Start where the pointer really is, so moves the system reports agree with ours.
   POINT at{};
@@ -309,13 +275,13 @@ TEST(Engine, WritesFrameStatisticsWhenAsked) {
   const std::wstring stats = halvorine::test::TempFilePath(L"engine-stats");
   DeleteFileW(stats.c_str());
   SetEnvironmentVariableW(kStatsFileVariable, stats.c_str());
-  Running engine = StartEngine(L"320x240-0100000");
+  RunningEngine engine = StartEngine(L"320x240-0100000");
   SetEnvironmentVariableW(kStatsFileVariable, nullptr);
   ASSERT_NE(engine.window, nullptr);
   PostMessageW(engine.window, WM_CLOSE, 0, 0);
   ASSERT_EQ(engine.process.WaitExit(kDeadlineMs), std::optional<DWORD>(0));
 
-  const std::optional<Stats> read = ReadStats(stats);
+  const std::optional<EngineStats> read = TakeEngineStats(stats);
   ASSERT_TRUE(read.has_value());
   EXPECT_GE(read->seconds, 0.0);
 }
@@ -326,7 +292,7 @@ TEST(Engine, HugeModeDrawsAFirstFrameAndEndsOnAKey) {
   const std::wstring stats = halvorine::test::TempFilePath(L"engine-huge-stats");
   DeleteFileW(stats.c_str());
   SetEnvironmentVariableW(kStatsFileVariable, stats.c_str());
-  Running engine = StartEngine(L"16384x16384-0000110");
+  RunningEngine engine = StartEngine(L"16384x16384-0000110");
   SetEnvironmentVariableW(kStatsFileVariable, nullptr);
   ASSERT_NE(engine.window, nullptr);
   RECT rect{};
@@ -342,7 +308,7 @@ TEST(Engine, HugeModeDrawsAFirstFrameAndEndsOnAKey) {
   EXPECT_NE(seen, 0u) << "nothing drawn at the centre of the screen";
   ASSERT_TRUE(halvorine::test::SendKeyPress(engine.window, VK_SPACE));
   EXPECT_EQ(engine.process.WaitExit(kDeadlineMs), std::optional<DWORD>(0));
-  const std::optional<Stats> read = ReadStats(stats);
+  const std::optional<EngineStats> read = TakeEngineStats(stats);
   ASSERT_TRUE(read.has_value());
   EXPECT_GE(read->first, 0.0) << "no first frame";
 }
