@@ -10,7 +10,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "bench/process_times_win.h"
 #include "engine/contract/ulvo_contract.h"
@@ -28,6 +30,8 @@ using halvorine::test::TakeEngineStats;
 constexpr DWORD kEngineWindowMs = 60000;
 constexpr DWORD kEngineExitMs = 30000;
 constexpr DWORD kMonitorsMs = 20000;
+// The window class of present_only.exe, the baseline.
+constexpr wchar_t kPresentOnlyClass[] = L"HalvorinePresentOnly";
 
 struct Case {
   const wchar_t* name;
@@ -84,32 +88,74 @@ double PeakWorkingSetMiB(HANDLE process) {
   return static_cast<double>(counters.PeakWorkingSetSize) / (1024.0 * 1024.0);
 }
 
-void RunCase(const Case& c, const std::wstring& enginePath, double measureSeconds,
-             const std::wstring& statsPath) {
-  DeleteFileW(statsPath.c_str());
-  const RunningEngine engine = StartEngine(enginePath, c.tail, c.name);
-  if (engine.window == nullptr) return;
-  const DWORD id = engine.process.id();
+struct Figures {
+  double fps = 0;
+  double cpuPercent = 0;  // of one processor
+  double peakMiB = 0;
+  double firstFrameMs = 0;
+};
+
+// Measures a started program that writes the engine's statistics file as it ends, then closes it.
+std::optional<Figures> Measure(const RunningEngine& program, double measureSeconds,
+                               const std::wstring& statsPath) {
+  const DWORD id = program.process.id();
   Sleep(1000);  // past start-up and the first frames
   const double cpuBefore = ProcessorSeconds(id);
   const double wallBefore = Seconds();
   Sleep(static_cast<DWORD>(measureSeconds * 1000));
   const double cpuAfter = ProcessorSeconds(id);
   const double wallAfter = Seconds();
-  const double peakMiB = PeakWorkingSetMiB(engine.process.handle());
-  CloseEngine(engine);
-
+  Figures figures;
+  figures.peakMiB = PeakWorkingSetMiB(program.process.handle());
+  CloseEngine(program);
   const auto stats = TakeEngineStats(statsPath);
-  if (!stats || stats->seconds <= 0) {
+  if (!stats || stats->seconds <= 0) return std::nullopt;
+  figures.fps = static_cast<double>(stats->frames) / stats->seconds;
+  figures.cpuPercent = 100.0 * (cpuAfter - cpuBefore) / (wallAfter - wallBefore);
+  figures.firstFrameMs = stats->first * 1000;
+  return figures;
+}
+
+// The baseline beside this program: presents monitor-sized frames at the engine's rate.
+std::wstring PresentOnlyPath() {
+  wchar_t path[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring folder(path, length);
+  return folder.substr(0, folder.find_last_of(L'\\') + 1) + L"present_only.exe";
+}
+
+// The engine with the case's settings, then the baseline at the same rate right after it, so
+// that both meet much the same load on the machine.
+void RunCase(const Case& c, const std::wstring& enginePath, double measureSeconds,
+             const std::wstring& statsPath) {
+  DeleteFileW(statsPath.c_str());
+  const RunningEngine engine = StartEngine(enginePath, c.tail, c.name);
+  if (engine.window == nullptr) return;
+  const std::optional<Figures> figures = Measure(engine, measureSeconds, statsPath);
+  if (!figures) {
     std::wprintf(L"%-28ls no statistics written\n", c.name);
     return;
   }
+  const bool lowCpu = std::wstring_view(c.tail).find(L"-11") != std::wstring_view::npos;
+  RunningEngine baseline;
+  baseline.process = halvorine::test::StartProgram(PresentOnlyPath(), lowCpu ? L"low" : L"");
+  if (baseline.process.started()) {
+    baseline.window =
+        halvorine::test::WaitForWindow(baseline.process, kPresentOnlyClass, kEngineWindowMs);
+  }
+  const std::optional<Figures> present =
+      baseline.window != nullptr ? Measure(baseline, measureSeconds, statsPath) : std::nullopt;
+  if (!present) {
+    std::wprintf(L"%-28ls %6.1f fps %6.1f %% CPU; no baseline figures\n", c.name, figures->fps,
+                 figures->cpuPercent);
+    return;
+  }
   std::wprintf(
-      L"%-28ls %6.1f fps %6.1f %% CPU %6.1f MiB peak  first frame %4.0f ms  (%llu frames "
-      L"in %.1f s)\n",
-      c.name, static_cast<double>(stats->frames) / stats->seconds,
-      100.0 * (cpuAfter - cpuBefore) / (wallAfter - wallBefore), peakMiB, stats->first * 1000,
-      stats->frames, stats->seconds);
+      L"%-28ls %6.1f fps %6.1f %% CPU | present only %6.1f fps %6.1f %% CPU | ratio %5.2f | "
+      L"%6.1f MiB peak, first frame %4.0f ms\n",
+      c.name, figures->fps, figures->cpuPercent, present->fps, present->cpuPercent,
+      present->cpuPercent > 0 ? figures->cpuPercent / present->cpuPercent : 0.0, figures->peakMiB,
+      figures->firstFrameMs);
 }
 
 // Asks the session for other monitors and waits until Windows has them.
@@ -198,13 +244,22 @@ int wmain(int argc, wchar_t** argv) {
 
   std::wprintf(
       L"engine: %ls\nscreen %dx%d; measuring %.1f s per case; processor use summed over the "
-      L"engine's threads, as a share of one processor; first frame from process start\n\n",
+      L"engine's threads, as a share of one processor (the X server's not counted); beside it the "
+      L"same for a program that only presents frames of each monitor's size at the same rate, "
+      L"and the ratio; first frame from process start\n\n",
       enginePath.c_str(), GetSystemMetrics(SM_CXVIRTUALSCREEN),
       GetSystemMetrics(SM_CYVIRTUALSCREEN), measureSeconds);
   if (argc > 3 && std::wstring(argv[3]) == L"monitors") {
     RunOnChangingMonitors(enginePath, measureSeconds, statsPath);
   } else {
     for (const Case& c : kCases) RunCase(c, enginePath, measureSeconds, statsPath);
+    // The mode of the desktop's own size, drawn at the primary monitor's resolution.
+    const std::wstring desktop = std::to_wstring(GetSystemMetrics(SM_CXSCREEN)) + L"x" +
+                                 std::to_wstring(GetSystemMetrics(SM_CYSCREEN));
+    const std::wstring plain = desktop + L"-1001000";
+    const std::wstring blurred = desktop + L"-1001110";
+    RunCase({L"desktop size", plain.c_str()}, enginePath, measureSeconds, statsPath);
+    RunCase({L"desktop size blur+aa", blurred.c_str()}, enginePath, measureSeconds, statsPath);
   }
   DeleteFileW(statsPath.c_str());
   return 0;
