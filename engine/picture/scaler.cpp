@@ -1,5 +1,5 @@
-// The filter's weights in fixed point, and the two passes in SSE2: down the source rows into one
-// row of 16-bit channels, then across it straight into the destination row, so each
+// The filter's weights in fixed point, and the two passes in SSE2: across each source row once
+// into 16-bit channels, then down those rows straight into the destination row, so each
 // destination pixel is written once.
 #include "engine/picture/scaler.h"
 
@@ -30,14 +30,25 @@ Scaler::Scaler(int sourceWidth, int sourceHeight, int destWidth, int destHeight,
     : sourceWidth_(std::max(sourceWidth, 0)),
       sourceHeight_(std::max(sourceHeight, 0)),
       columns_(MakeAxis(sourceWidth_, std::max(destWidth, 0), 2)),
-      rows_(MakeAxis(sourceHeight_, std::max(destHeight, 0), 1)) {
+      rows_(MakeAxis(sourceHeight_, std::max(destHeight, 0), 2)) {
   doubling_ = sourceWidth_ > 0 && sourceHeight_ > 0 && columns_.size == 2 * sourceWidth_ &&
               rows_.size == 2 * sourceHeight_;
-  // One pixel of margin each side for the doubling loop's neighbours, and room for its last
-  // pair of pixels to read past an odd width.
-  const std::size_t blendedSize = static_cast<std::size_t>(sourceWidth_ + 4) * kChannels;
-  blended_.assign(static_cast<std::size_t>(std::max(bands, 1)),
-                  std::vector<std::uint16_t>(blendedSize, 0));
+  BandRows rows;
+  if (doubling_) {
+    // One pixel of margin each side for the neighbours, and room for the last pair of pixels
+    // to read past an odd width.
+    rows.doubled.assign(static_cast<std::size_t>(sourceWidth_ + 4) * kChannels, 0);
+  } else {
+    rows.filtered.assign(FilteredStride() * static_cast<std::size_t>(rows_.taps), 0);
+    rows.source.assign(static_cast<std::size_t>(rows_.taps), -1);
+    rows.used.assign(static_cast<std::size_t>(rows_.taps), nullptr);
+  }
+  bands_.assign(static_cast<std::size_t>(std::max(bands, 1)), rows);
+}
+
+// A filtered row, with room for the mixing loop to read one pixel past its end.
+std::size_t Scaler::FilteredStride() const {
+  return static_cast<std::size_t>(columns_.size + 2) * kChannels;
 }
 
 Scaler::Axis Scaler::MakeAxis(int sourceSize, int destSize, int tapMultiple) {
@@ -93,71 +104,74 @@ Scaler::Axis Scaler::MakeAxis(int sourceSize, int destSize, int tapMultiple) {
   return axis;
 }
 
-// Destination row y blended down its source rows: per channel the weighted sum halved, at most
-// 255 * 256 / 2, so the pass across can multiply it as a signed 16-bit number.
-void Scaler::BlendDown(const Pixel* source, int y, std::uint16_t* out) const {
-  const int taps = rows_.taps;
-  const int* index = &rows_.index[static_cast<std::size_t>(y) * taps];
-  const std::uint16_t* weight = &rows_.weight[static_cast<std::size_t>(y) * taps];
-  const __m128i zero = _mm_setzero_si128();
-  int x = 0;
-  for (; x + 4 <= sourceWidth_; x += 4) {
-    // The products and their sum stay below 65536, as the weights add up to 256.
-    __m128i low = zero;
-    __m128i high = zero;
-    for (int t = 0; t < taps; ++t) {
-      const __m128i w = _mm_set1_epi16(static_cast<short>(weight[t]));
-      const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(
-          source + static_cast<std::size_t>(index[t]) * sourceWidth_ + x));
-      low = _mm_add_epi16(low, _mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), w));
-      high = _mm_add_epi16(high, _mm_mullo_epi16(_mm_unpackhi_epi8(pixels, zero), w));
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * kChannels), _mm_avg_epu16(low, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * kChannels + 8),
-                     _mm_avg_epu16(high, zero));
-  }
-  for (; x < sourceWidth_; ++x) {
-    for (int c = 0; c < kChannels; ++c) {
-      std::uint32_t sum = 0;
-      for (int t = 0; t < taps; ++t) {
-        const Pixel p = source[static_cast<std::size_t>(index[t]) * sourceWidth_ + x];
-        sum += (p >> (8 * c) & 0xFFu) * weight[t];
-      }
-      out[x * kChannels + c] = static_cast<std::uint16_t>((sum + 1) >> 1);
-    }
-  }
-}
-
-// The blended row filtered across into destination pixels: each pair of taps is one multiply-add
-// of 16-bit channels into 32-bit sums, which weigh 256 * 256 / 2 per level.
-void Scaler::FilterAcross(const std::uint16_t* blended, Pixel* out) const {
+// One source row filtered across: per channel the weighted sum halved, at most 255 * 256 / 2,
+// so the mixing down can multiply it as a signed 16-bit number. Each pair of taps is one
+// multiply-add of 16-bit channels into 32-bit sums.
+void Scaler::FilterAcross(const Pixel* row, std::uint16_t* out) const {
   const int taps = columns_.taps;
   const int* index = columns_.index.data();
   const std::uint16_t* weight = columns_.weight.data();
-  const __m128i half = _mm_set1_epi32(1 << 14);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i one = _mm_set1_epi32(1);
   auto pixel = [&](int x) {
     const int* at = index + static_cast<std::size_t>(x) * taps;
     const std::uint16_t* w = weight + static_cast<std::size_t>(x) * taps;
-    __m128i sum = half;
+    __m128i sum = one;
     for (int t = 0; t < taps; t += 2) {
-      const __m128i a =
-          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(blended + at[t] * kChannels));
-      const __m128i b =
-          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(blended + at[t + 1] * kChannels));
-      const __m128i pair = _mm_set1_epi32(static_cast<int>(w[t] | std::uint32_t{w[t + 1]} << 16));
-      sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_unpacklo_epi16(a, b), pair));
+      const __m128i a = _mm_cvtsi32_si128(static_cast<int>(row[at[t]]));
+      const __m128i b = _mm_cvtsi32_si128(static_cast<int>(row[at[t + 1]]));
+      // The two pixels' channels side by side in 16 bits: a0 b0 a1 b1 a2 b2 a3 b3.
+      const __m128i pair = _mm_unpacklo_epi8(_mm_unpacklo_epi8(a, b), zero);
+      const __m128i weights =
+          _mm_set1_epi32(static_cast<int>(w[t] | std::uint32_t{w[t + 1]} << 16));
+      sum = _mm_add_epi32(sum, _mm_madd_epi16(pair, weights));
     }
-    return _mm_srai_epi32(sum, 15);
+    return _mm_srai_epi32(sum, 1);
   };
   const int width = columns_.size;
   int x = 0;
   for (; x + 2 <= width; x += 2) {
-    const __m128i both = _mm_packs_epi32(pixel(x), pixel(x + 1));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(both, both));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * kChannels),
+                     _mm_packs_epi32(pixel(x), pixel(x + 1)));
   }
   if (x < width) {
-    const __m128i last = _mm_packs_epi32(pixel(x), pixel(x));
-    out[x] = static_cast<Pixel>(_mm_cvtsi128_si32(_mm_packus_epi16(last, last)));
+    const __m128i last = pixel(x);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x * kChannels), _mm_packs_epi32(last, last));
+  }
+}
+
+// Destination row y mixed down its filtered source rows, two pixels a step: the sums weigh
+// 256 * 256 / 2 per level.
+void Scaler::MixDown(const std::uint16_t* const* rows, int y, Pixel* out) const {
+  const int taps = rows_.taps;
+  const std::uint16_t* weight = &rows_.weight[static_cast<std::size_t>(y) * taps];
+  const __m128i half = _mm_set1_epi32(1 << 14);
+  auto two = [&](int x) {
+    __m128i low = half;
+    __m128i high = half;
+    for (int t = 0; t < taps; t += 2) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[t] + x * kChannels));
+      const __m128i b =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[t + 1] + x * kChannels));
+      const __m128i weights =
+          _mm_set1_epi32(static_cast<int>(weight[t] | std::uint32_t{weight[t + 1]} << 16));
+      low = _mm_add_epi32(low, _mm_madd_epi16(_mm_unpacklo_epi16(a, b), weights));
+      high = _mm_add_epi32(high, _mm_madd_epi16(_mm_unpackhi_epi16(a, b), weights));
+    }
+    return _mm_packs_epi32(_mm_srai_epi32(low, 15), _mm_srai_epi32(high, 15));
+  };
+  const int width = columns_.size;
+  int x = 0;
+  for (; x + 4 <= width; x += 4) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(two(x), two(x + 2)));
+  }
+  for (; x < width; x += 2) {
+    const __m128i pixels = _mm_packus_epi16(two(x), two(x));
+    if (x + 1 < width) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), pixels);
+    } else {
+      out[x] = static_cast<Pixel>(_mm_cvtsi128_si32(pixels));
+    }
   }
 }
 
@@ -233,15 +247,29 @@ void Scaler::ScaleRows(const Pixel* source, Pixel* dest, int top, int bottom, in
               dest + static_cast<std::size_t>(top) * width);
     return;
   }
-  std::uint16_t* blended = blended_[static_cast<std::size_t>(band)].data();
-  for (int y = top; y < bottom; ++y) {
-    Pixel* out = dest + static_cast<std::size_t>(y) * width;
-    if (doubling_) {
-      DoubleRow(source, y, blended, out);
-      continue;
+  BandRows& rows = bands_[static_cast<std::size_t>(band)];
+  if (doubling_) {
+    for (int y = top; y < bottom; ++y) {
+      DoubleRow(source, y, rows.doubled.data(), dest + static_cast<std::size_t>(y) * width);
     }
-    BlendDown(source, y, blended);
-    FilterAcross(blended, out);
+    return;
+  }
+  // The source changes between calls: nothing filtered earlier is still good.
+  std::fill(rows.source.begin(), rows.source.end(), -1);
+  const int taps = rows_.taps;
+  for (int y = top; y < bottom; ++y) {
+    const int* index = &rows_.index[static_cast<std::size_t>(y) * taps];
+    // A destination row's taps are consecutive source rows, so they never share a slot.
+    for (int t = 0; t < taps; ++t) {
+      const auto slot = static_cast<std::size_t>(index[t] % taps);
+      std::uint16_t* filtered = rows.filtered.data() + slot * FilteredStride();
+      if (rows.source[slot] != index[t]) {
+        FilterAcross(source + static_cast<std::size_t>(index[t]) * sourceWidth_, filtered);
+        rows.source[slot] = index[t];
+      }
+      rows.used[static_cast<std::size_t>(t)] = filtered;
+    }
+    MixDown(rows.used.data(), y, dest + static_cast<std::size_t>(y) * width);
   }
 }
 
