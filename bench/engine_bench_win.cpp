@@ -1,7 +1,9 @@
 // Benchmark: the engine's frame rate, processor use and peak memory per setting, and how soon
 // a huge requested mode draws; prints figures, judges nothing.
 //
-// Usage: engine_bench [seconds per case] [path of Ulvo.exe, Windows or Unix] [monitors]
+// Usage: engine_bench [seconds per case] [path of Ulvo.exe, Windows or Unix] [monitors | CASE]
+// With CASE, only the cases whose names start with it (to measure one again when the machine
+// was busy).
 // With "monitors", in a session whose monitors can be changed (wine-session.sh), it measures the
 // engine on two monitors instead, then again after 20 times taking one away and giving it back.
 #include <windows.h>
@@ -150,11 +152,17 @@ void RunCase(const Case& c, const std::wstring& enginePath, double measureSecond
                  figures->cpuPercent);
     return;
   }
+  // Per frame as well: a machine busy with other work may let the engine draw fewer frames
+  // than the baseline presents, and its share of a processor then says less.
+  auto perFrameMs = [](const Figures& f) { return f.fps > 0 ? 10.0 * f.cpuPercent / f.fps : 0.0; };
+  const double enginePerFrame = perFrameMs(*figures);
+  const double presentPerFrame = perFrameMs(*present);
   std::wprintf(
-      L"%-28ls %6.1f fps %6.1f %% CPU | present only %6.1f fps %6.1f %% CPU | ratio %5.2f | "
-      L"%6.1f MiB peak, first frame %4.0f ms\n",
-      c.name, figures->fps, figures->cpuPercent, present->fps, present->cpuPercent,
-      present->cpuPercent > 0 ? figures->cpuPercent / present->cpuPercent : 0.0, figures->peakMiB,
+      L"%-28ls %5.1f fps %5.1f %% %5.1f ms/frame | present only %5.1f fps %5.1f %% %5.1f "
+      L"ms/frame | ratio %5.2f, per frame %5.2f | %6.1f MiB peak, first frame %4.0f ms\n",
+      c.name, figures->fps, figures->cpuPercent, enginePerFrame, present->fps, present->cpuPercent,
+      presentPerFrame, present->cpuPercent > 0 ? figures->cpuPercent / present->cpuPercent : 0.0,
+      presentPerFrame > 0 ? enginePerFrame / presentPerFrame : 0.0, figures->peakMiB,
       figures->firstFrameMs);
 }
 
@@ -252,14 +260,20 @@ int wmain(int argc, wchar_t** argv) {
   if (argc > 3 && std::wstring(argv[3]) == L"monitors") {
     RunOnChangingMonitors(enginePath, measureSeconds, statsPath);
   } else {
-    for (const Case& c : kCases) RunCase(c, enginePath, measureSeconds, statsPath);
+    const std::wstring only = argc > 3 ? argv[3] : L"";
+    auto run = [&](const Case& c) {
+      if (std::wstring_view(c.name).substr(0, only.size()) == only) {
+        RunCase(c, enginePath, measureSeconds, statsPath);
+      }
+    };
+    for (const Case& c : kCases) run(c);
     // The mode of the desktop's own size, drawn at the primary monitor's resolution.
     const std::wstring desktop = std::to_wstring(GetSystemMetrics(SM_CXSCREEN)) + L"x" +
                                  std::to_wstring(GetSystemMetrics(SM_CYSCREEN));
     const std::wstring plain = desktop + L"-1001000";
     const std::wstring blurred = desktop + L"-1001110";
-    RunCase({L"desktop size", plain.c_str()}, enginePath, measureSeconds, statsPath);
-    RunCase({L"desktop size blur+aa", blurred.c_str()}, enginePath, measureSeconds, statsPath);
+    run({L"desktop size", plain.c_str()});
+    run({L"desktop size blur+aa", blurred.c_str()});
   }
   DeleteFileW(statsPath.c_str());
   return 0;
