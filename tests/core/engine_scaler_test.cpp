@@ -104,6 +104,37 @@ TEST(Scaler, BandsInAnyOrderGiveTheWholeImage) {
   }
 }
 
+// Bands run at the same time, and the buffer is what is presented: a band's call writes its own
+// rows, every pixel of them, and nothing else, at the widths where the wide stores end early.
+TEST(Scaler, WritesOnlyTheRowsOfItsBand) {
+  struct Case {
+    int sw, sh, dw, dh;
+  };
+  const Case cases[] = {{9, 7, 18, 14}, {9, 7, 17, 13}, {7, 9, 3, 4},
+                        {12, 6, 12, 6}, {1, 1, 2, 2},   {5, 3, 1, 9}};
+  constexpr Pixel kUntouched = 0xFF00FF00;  // no scaled pixel has the top byte set
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " to " << c.dw << "x" << c.dh);
+    const std::vector<Pixel> source = Noise(c.sw * c.sh, 5);
+    Scaler scaler(c.sw, c.sh, c.dw, c.dh, 3);
+    for (int band = 0; band < 3; ++band) {
+      const int top = BandTop(c.dh, 3, band);
+      const int bottom = BandTop(c.dh, 3, band + 1);
+      // A margin before and after the picture, as a neighbour's memory would lie.
+      std::vector<Pixel> dest(static_cast<std::size_t>(c.dw) * (c.dh + 2), kUntouched);
+      Pixel* picture = dest.data() + c.dw;
+      scaler.ScaleRows(source.data(), picture, top, bottom, band);
+      for (int y = -1; y <= c.dh; ++y) {
+        for (int x = 0; x < c.dw; ++x) {
+          const bool inBand = y >= top && y < bottom;
+          EXPECT_EQ(picture[y * c.dw + x] == kUntouched, !inBand)
+              << "band " << band << " pixel " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
 // The largest difference of any channel between two pictures of the same size.
 int LargestDifference(const std::vector<Pixel>& a, const std::vector<Pixel>& b, std::size_t& at) {
   int largest = 0;
