@@ -140,27 +140,9 @@ void Scaler::FilterAcross(const Pixel* row, std::uint16_t* out) const {
   }
 }
 
-// Destination row y mixed down its filtered source rows, two pixels a step: the sums weigh
-// 256 * 256 / 2 per level.
-void Scaler::MixDown(const std::uint16_t* const* rows, int y, Pixel* out) const {
-  const int taps = rows_.taps;
-  const std::uint16_t* weight = &rows_.weight[static_cast<std::size_t>(y) * taps];
-  const __m128i half = _mm_set1_epi32(1 << 14);
-  auto two = [&](int x) {
-    __m128i low = half;
-    __m128i high = half;
-    for (int t = 0; t < taps; t += 2) {
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[t] + x * kChannels));
-      const __m128i b =
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[t + 1] + x * kChannels));
-      const __m128i weights =
-          _mm_set1_epi32(static_cast<int>(weight[t] | std::uint32_t{weight[t + 1]} << 16));
-      low = _mm_add_epi32(low, _mm_madd_epi16(_mm_unpacklo_epi16(a, b), weights));
-      high = _mm_add_epi32(high, _mm_madd_epi16(_mm_unpackhi_epi16(a, b), weights));
-    }
-    return _mm_packs_epi32(_mm_srai_epi32(low, 15), _mm_srai_epi32(high, 15));
-  };
-  const int width = columns_.size;
+// Stores a row of `width` pixels made two at a time by two(x) as 8 16-bit channels.
+template <typename Two>
+void StoreRow(const Two& two, int width, Pixel* out) {
   int x = 0;
   for (; x + 4 <= width; x += 4) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(two(x), two(x + 2)));
@@ -173,6 +155,50 @@ void Scaler::MixDown(const std::uint16_t* const* rows, int y, Pixel* out) const 
       out[x] = static_cast<Pixel>(_mm_cvtsi128_si32(pixels));
     }
   }
+}
+
+// Destination row y mixed down its filtered source rows, two pixels a step: the sums weigh
+// 256 * 256 / 2 per level.
+void Scaler::MixDown(const std::uint16_t* const* rows, int y, Pixel* out) const {
+  const int taps = rows_.taps;
+  const std::uint16_t* weight = &rows_.weight[static_cast<std::size_t>(y) * taps];
+  const __m128i half = _mm_set1_epi32(1 << 14);
+  auto pairWeights = [&](int t) {
+    return _mm_set1_epi32(static_cast<int>(weight[t] | std::uint32_t{weight[t + 1]} << 16));
+  };
+  auto mix = [&](__m128i& low, __m128i& high, const std::uint16_t* first,
+                 const std::uint16_t* second, __m128i weights, int x) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + x * kChannels));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(second + x * kChannels));
+    low = _mm_add_epi32(low, _mm_madd_epi16(_mm_unpacklo_epi16(a, b), weights));
+    high = _mm_add_epi32(high, _mm_madd_epi16(_mm_unpackhi_epi16(a, b), weights));
+  };
+  auto finish = [](__m128i low, __m128i high) {
+    return _mm_packs_epi32(_mm_srai_epi32(low, 15), _mm_srai_epi32(high, 15));
+  };
+  const int width = columns_.size;
+  if (taps == 2) {  // enlarging, the common case: one pair, its weights held for the row
+    const __m128i weights = pairWeights(0);
+    const std::uint16_t* first = rows[0];
+    const std::uint16_t* second = rows[1];
+    StoreRow(
+        [&](int x) {
+          __m128i low = half;
+          __m128i high = half;
+          mix(low, high, first, second, weights, x);
+          return finish(low, high);
+        },
+        width, out);
+    return;
+  }
+  StoreRow(
+      [&](int x) {
+        __m128i low = half;
+        __m128i high = half;
+        for (int t = 0; t < taps; t += 2) mix(low, high, rows[t], rows[t + 1], pairWeights(t), x);
+        return finish(low, high);
+      },
+      width, out);
 }
 
 // Twice the size both ways: every destination pixel weighs its nearest source pixel 3/4 and the
