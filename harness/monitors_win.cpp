@@ -38,4 +38,11 @@ std::string RequestMonitors(const std::string& layout, DWORD timeoutMs) {
   return {};
 }
 
+RECT VirtualScreenRect() {
+  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
+  const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  return {left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+          top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
 }  // namespace halvorine::test

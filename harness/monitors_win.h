@@ -1,4 +1,5 @@
-// The monitors of a session whose display can change them (scripts/wine/wine-session.sh).
+// The monitors: the screen they make together, and other monitors asked of a session whose
+// display can change them (scripts/wine/wine-session.sh).
 #pragma once
 
 #include <windows.h>
@@ -12,5 +13,8 @@ namespace halvorine::test {
 // what went wrong, or nothing. Windows reports the new monitors a moment later: the caller waits
 // for what it needs to see.
 std::string RequestMonitors(const std::string& layout, DWORD timeoutMs);
+
+// Every monitor together, in screen coordinates.
+RECT VirtualScreenRect();
 
 }  // namespace halvorine::test

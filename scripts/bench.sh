@@ -20,7 +20,7 @@ run_bench() {
   export HALVORINE_TEST_ENGINE_DIR=$build_dir
   "$root/scripts/wine/run-in-wine.sh" "$session" "$build/bench/run_mode_bench.exe"
   "$root/scripts/wine/run-in-wine.sh" "$session" "$build/bench/engine_bench.exe" 4 \
-    "Z:$(echo "$build_dir/Ulvo.exe" | tr / '\\')"
+    "$build_dir/Ulvo.exe"
 }
 
 echo "== 64-bit build"
@@ -32,20 +32,20 @@ uhd_session=$build/bench-wine-uhd
 echo "== 64-bit build on one 3840x2160 screen"
 "$root/scripts/wine/wine-session.sh" start "$uhd_session" 96 3840x2160
 "$root/scripts/wine/run-in-wine.sh" "$uhd_session" "$build/bench/engine_bench.exe" 4 \
-  "Z:$(echo "$build/Ulvo.exe" | tr / '\\')"
+  "$build/Ulvo.exe"
 "$root/scripts/wine/wine-session.sh" stop "$uhd_session"
 echo
 echo "== 64-bit build on two monitors of Xorg's dummy driver, 3840x2160 and 2560x1440 to its right"
 "$root/scripts/wine/wine-session.sh" start "$uhd_session" 96 "3840x2160+0+0*,2560x1440+3840+0"
 "$root/scripts/wine/run-in-wine.sh" "$uhd_session" "$build/bench/engine_bench.exe" 4 \
-  "Z:$(echo "$build/Ulvo.exe" | tr / '\\')"
+  "$build/Ulvo.exe"
 "$root/scripts/wine/wine-session.sh" stop "$uhd_session"
 echo
 echo "== 64-bit build on two monitors of Xorg's dummy driver, before and after 20 monitor changes"
 monitors_session=$build/bench-wine-monitors
 "$root/scripts/wine/wine-session.sh" start "$monitors_session" 96 "1280x1024+0+0*,1024x768-1024+0"
 "$root/scripts/wine/run-in-wine.sh" "$monitors_session" "$build/bench/engine_bench.exe" 4 \
-  "Z:$(echo "$build/Ulvo.exe" | tr / '\\')" monitors
+  "$build/Ulvo.exe" monitors
 "$root/scripts/wine/wine-session.sh" stop "$monitors_session"
 echo
 echo "== 32-bit build, measured under user-mode emulation (qemu-i386 running 32-bit Wine);"

@@ -31,7 +31,6 @@ done
 
 demo=$root/build/demo
 session=$root/scripts/wine/wine-session.sh
-wine=/usr/lib/wine/wine64
 [ $# -gt 0 ] || set -- /c
 
 virtual=""
@@ -48,15 +47,15 @@ fi
 
 # What the installer does: Root names the install folder, in the registry view of the 32-bit installer.
 install_dir="Z:$(echo "$root/build/$build" | tr / '\\')"
-"$wine" reg add 'HKLM\Software\Corvandel\Halvorine Screensaver' /v Root /t REG_SZ /d "$install_dir" /f /reg:32 \
+"$WINE_SESSION_LOADER" reg add 'HKLM\Software\Corvandel\Halvorine Screensaver' /v Root /t REG_SZ /d "$install_dir" /f /reg:32 \
   >"$demo/reg.log" 2>&1 </dev/null
 
 if [ -z "$virtual" ]; then
-  "$wine" "$root/build/$build/halvorine.scr" "$@"
+  "$WINE_SESSION_LOADER" "$root/build/$build/halvorine.scr" "$@"
   exit 0
 fi
 
-"$wine" "$root/build/$build/halvorine.scr" "$@" >"$demo/module.log" 2>&1 </dev/null &
+"$WINE_SESSION_LOADER" "$root/build/$build/halvorine.scr" "$@" >"$demo/module.log" 2>&1 </dev/null &
 # Emulated, the 32-bit engine takes several seconds more before its first frame.
 if [ "$build" = win32 ]; then sleep 20; else sleep 8; fi
 import -window root -display "$DISPLAY" "$demo/screenshot.png"

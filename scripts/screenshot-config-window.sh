@@ -7,10 +7,7 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$repo/build/win64}
 out=${2:-$repo/docs}
 session_script=$repo/scripts/wine/wine-session.sh
-wine_dir=/usr/lib/wine
 title="Corvandel Halvorine Screensaver"
-# Both builds keep the key in the 32-bit view, where the 32-bit installer writes it.
-key='HKLM\Software\Wow6432Node\Corvandel\Halvorine Screensaver'
 
 if [ ! -f "$build/halvorine.scr" ]; then
   cmake -S "$repo" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/toolchain-x86_64-w64-mingw32.cmake"
@@ -36,8 +33,10 @@ shoot() {
   if ls /usr/share/wine/fonts/tahoma*.ttf >/dev/null 2>&1; then
     cp /usr/share/wine/fonts/tahoma*.ttf /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
   fi
-  "$wine_dir/wine64" reg add "$key" /v Root /t REG_SZ /d 'C:\Halvorine' /f >"$session/shot-reg.log" 2>&1 </dev/null
-  "$wine_dir/wine64" "$build/halvorine.scr" /c >"$session/shot-run.log" 2>&1 </dev/null &
+  # Both builds keep the key in the 32-bit view, where the 32-bit installer writes it.
+  "$WINE_SESSION_LOADER" reg add 'HKLM\Software\Corvandel\Halvorine Screensaver' /v Root /t REG_SZ \
+    /d 'C:\Halvorine' /f /reg:32 >"$session/shot-reg.log" 2>&1 </dev/null
+  "$WINE_SESSION_LOADER" "$build/halvorine.scr" /c >"$session/shot-run.log" 2>&1 </dev/null &
   local program=$!
   for _ in $(seq 1 100); do
     geometry=$(xwininfo -name "$title" 2>/dev/null) && break

@@ -12,7 +12,7 @@ fi
 # shellcheck disable=SC1090
 . "$dir/session.env"
 log=$(mktemp "$dir/run.XXXXXX.log")
-"${WINE_SESSION_LOADER:-/usr/lib/wine/wine64}" "$@" >"$log" 2>&1 </dev/null
+"$WINE_SESSION_LOADER" "$@" >"$log" 2>&1 </dev/null
 status=$?
 cat "$log"
 rm -f "$log"

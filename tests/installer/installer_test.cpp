@@ -340,8 +340,7 @@ std::wstring CommandLineOf(HANDLE process) {
 
 // The id of a running Ulvo.exe that the parent started, waiting for it to appear.
 DWORD WaitForEngine(DWORD parentId, DWORD timeoutMs) {
-  const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-  do {
+  return test::WaitFor(timeoutMs, [&]() -> DWORD {
     win::Unique<win::KernelHandleTraits> snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof(entry);
@@ -351,9 +350,8 @@ DWORD WaitForEngine(DWORD parentId, DWORD timeoutMs) {
         return entry.th32ProcessID;
       }
     }
-    Sleep(50);
-  } while (GetTickCount64() < deadline);
-  return 0;
+    return 0;
+  });
 }
 
 TEST_F(PackageTest, InstalledModuleStartsTheInstalledEngineAndShowsItsWindow) {
@@ -381,7 +379,8 @@ TEST_F(PackageTest, InstalledModuleStartsTheInstalledEngineAndShowsItsWindow) {
     HWND window = test::WaitForWindow(engineId, L"", kProgramDeadlineMs);
     EXPECT_NE(window, nullptr) << "the engine showed no window";
     PostMessageW(window, WM_CLOSE, 0, 0);
-    if (WaitForSingleObject(engine.get(), kProgramDeadlineMs) != WAIT_OBJECT_0) {
+    if (WaitForSingleObject(engine.get(), test::Deadline(kProgramDeadlineMs).RemainingMs()) !=
+        WAIT_OBJECT_0) {
       ADD_FAILURE() << "the engine did not end when closed";
       TerminateProcess(engine.get(), 1);
     }
@@ -413,11 +412,7 @@ Refusal RefusedWithMessage(const std::wstring& package) {
   const std::wstring log = test::TempFilePath(L"msiexec") + L".log";
   test::Process msiexec = test::StartProgram(SystemFolder() + L"\\msiexec.exe",
                                              L"/i \"" + package + L"\" /qb /l*v \"" + log + L"\"");
-  HWND box = nullptr;
-  const ULONGLONG deadline = GetTickCount64() + kInstallerDeadlineMs;
-  while (box == nullptr && !msiexec.WaitExit(0).has_value() && GetTickCount64() < deadline) {
-    box = test::WaitForWindow(msiexec.id(), L"#32770", 200);
-  }
+  const HWND box = test::WaitForWindow(msiexec, L"#32770", kInstallerDeadlineMs);
   if (box == nullptr) {
     ADD_FAILURE() << "no message for the refused install\n" << ReadLog(log);
     return {L"", msiexec.WaitExit(kInstallerDeadlineMs)};

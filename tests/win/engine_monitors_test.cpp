@@ -17,6 +17,7 @@ namespace ulvo {
 namespace {
 
 using halvorine::test::RunningEngine;
+using halvorine::test::VirtualScreenRect;
 using halvorine::test::WaitFor;
 
 constexpr DWORD kDeadlineMs = 20000;
@@ -170,13 +171,6 @@ RECT WindowPlace(HWND window) {
   RECT rect{};
   GetWindowRect(window, &rect);
   return rect;
-}
-
-RECT VirtualScreenRect() {
-  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
-  const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
-  return {left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN),
-          top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
 }
 
 // Waits until the engine's window covers the virtual screen and the scene shows on every monitor.

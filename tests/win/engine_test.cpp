@@ -8,6 +8,7 @@
 #include "common/win_handles.h"
 #include "engine/contract/ulvo_contract.h"
 #include "harness/engine_win.h"
+#include "harness/monitors_win.h"
 #include "tests/win/test_support_win.h"
 
 namespace ulvo {
@@ -17,6 +18,7 @@ using halvorine::test::EnginePath;
 using halvorine::test::EngineStats;
 using halvorine::test::RunningEngine;
 using halvorine::test::TakeEngineStats;
+using halvorine::test::VirtualScreenRect;
 
 constexpr DWORD kDeadlineMs = 20000;
 
@@ -106,16 +108,17 @@ bool HasEngineWindow(const std::vector<HWND>& windows) {
   return false;
 }
 
-// Every monitor together.
-RECT VirtualScreenRect() {
-  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
-  const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
-  return {left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN),
-          top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
-}
-
 RunningEngine StartEngine(const std::wstring& tail) {
   return halvorine::test::StartEngine(EnginePath(), L"/s" + tail, kDeadlineMs);
+}
+
+// Started with its statistics file asked for at `stats`, which holds nothing older.
+RunningEngine StartEngineWritingStats(const std::wstring& tail, const std::wstring& stats) {
+  DeleteFileW(stats.c_str());
+  SetEnvironmentVariableW(kStatsFileVariable, stats.c_str());
+  RunningEngine engine = StartEngine(tail);
+  SetEnvironmentVariableW(kStatsFileVariable, nullptr);
+  return engine;
 }
 
 TEST(Engine, GoodCommandLinesShowATopmostWindowOverEveryMonitorUntilAKey) {
@@ -273,10 +276,7 @@ TEST(Engine, WindowCreationWatchSeesTheEngineWindow) {
 
 TEST(Engine, WritesFrameStatisticsWhenAsked) {
   const std::wstring stats = halvorine::test::TempFilePath(L"engine-stats");
-  DeleteFileW(stats.c_str());
-  SetEnvironmentVariableW(kStatsFileVariable, stats.c_str());
-  RunningEngine engine = StartEngine(L"320x240-0100000");
-  SetEnvironmentVariableW(kStatsFileVariable, nullptr);
+  RunningEngine engine = StartEngineWritingStats(L"320x240-0100000", stats);
   ASSERT_NE(engine.window, nullptr);
   PostMessageW(engine.window, WM_CLOSE, 0, 0);
   ASSERT_EQ(engine.process.WaitExit(kDeadlineMs), std::optional<DWORD>(0));
@@ -290,10 +290,7 @@ TEST(Engine, WritesFrameStatisticsWhenAsked) {
 // while the test waits, and a key ends the show as for any other mode.
 TEST(Engine, HugeModeDrawsAFirstFrameAndEndsOnAKey) {
   const std::wstring stats = halvorine::test::TempFilePath(L"engine-huge-stats");
-  DeleteFileW(stats.c_str());
-  SetEnvironmentVariableW(kStatsFileVariable, stats.c_str());
-  RunningEngine engine = StartEngine(L"16384x16384-0000110");
-  SetEnvironmentVariableW(kStatsFileVariable, nullptr);
+  RunningEngine engine = StartEngineWritingStats(L"16384x16384-0000110", stats);
   ASSERT_NE(engine.window, nullptr);
   RECT rect{};
   GetWindowRect(engine.window, &rect);
