@@ -1,7 +1,9 @@
 // Benchmark: the engine's frame rate, processor use and peak memory per setting, and how soon
 // a huge requested mode draws; prints figures, judges nothing.
 //
-// Usage: engine_bench [seconds per case] [path of Ulvo.exe, Windows or Unix] [monitors|power]
+// Usage: engine_bench [seconds per case] [path of Ulvo.exe, Windows or Unix] [monitors|power|CASE]
+// With CASE, only the cases whose names start with it (to measure one again when the machine
+// was busy).
 // With "monitors", in a session whose monitors can be changed (wine-session.sh), it measures the
 // engine on two monitors instead, then again after 20 times taking one away and giving it back.
 // The processor use with the displays reported off follows the cases; "power" measures only that.
@@ -11,7 +13,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "bench/process_times_win.h"
 #include "engine/contract/ulvo_bench_hooks.h"
@@ -30,6 +34,8 @@ using halvorine::test::TakeEngineStats;
 constexpr DWORD kEngineWindowMs = 60000;
 constexpr DWORD kEngineExitMs = 30000;
 constexpr DWORD kMonitorsMs = 20000;
+// The window class of present_only.exe, the baseline.
+constexpr wchar_t kPresentOnlyClass[] = L"HalvorinePresentOnly";
 
 struct Case {
   const wchar_t* name;
@@ -86,32 +92,80 @@ double PeakWorkingSetMiB(HANDLE process) {
   return static_cast<double>(counters.PeakWorkingSetSize) / (1024.0 * 1024.0);
 }
 
-void RunCase(const Case& c, const std::wstring& enginePath, double measureSeconds,
-             const std::wstring& statsPath) {
-  DeleteFileW(statsPath.c_str());
-  const RunningEngine engine = StartEngine(enginePath, c.tail, c.name);
-  if (engine.window == nullptr) return;
-  const DWORD id = engine.process.id();
+struct Figures {
+  double fps = 0;
+  double cpuPercent = 0;  // of one processor
+  double peakMiB = 0;
+  double firstFrameMs = 0;
+};
+
+// Measures a started program that writes the engine's statistics file as it ends, then closes it.
+std::optional<Figures> Measure(const RunningEngine& program, double measureSeconds,
+                               const std::wstring& statsPath) {
+  const DWORD id = program.process.id();
   Sleep(1000);  // past start-up and the first frames
   const double cpuBefore = ProcessorSeconds(id);
   const double wallBefore = Seconds();
   Sleep(static_cast<DWORD>(measureSeconds * 1000));
   const double cpuAfter = ProcessorSeconds(id);
   const double wallAfter = Seconds();
-  const double peakMiB = PeakWorkingSetMiB(engine.process.handle());
-  CloseEngine(engine);
-
+  Figures figures;
+  figures.peakMiB = PeakWorkingSetMiB(program.process.handle());
+  CloseEngine(program);
   const auto stats = TakeEngineStats(statsPath);
-  if (!stats || stats->seconds <= 0) {
+  if (!stats || stats->seconds <= 0) return std::nullopt;
+  figures.fps = static_cast<double>(stats->frames) / stats->seconds;
+  figures.cpuPercent = 100.0 * (cpuAfter - cpuBefore) / (wallAfter - wallBefore);
+  figures.firstFrameMs = stats->first * 1000;
+  return figures;
+}
+
+// The baseline beside this program: presents monitor-sized frames at the engine's rate.
+std::wstring PresentOnlyPath() {
+  wchar_t path[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring folder(path, length);
+  return folder.substr(0, folder.find_last_of(L'\\') + 1) + L"present_only.exe";
+}
+
+// The engine with the case's settings, then the baseline at the same rate right after it, so
+// that both meet much the same load on the machine.
+void RunCase(const Case& c, const std::wstring& enginePath, double measureSeconds,
+             const std::wstring& statsPath) {
+  DeleteFileW(statsPath.c_str());
+  const RunningEngine engine = StartEngine(enginePath, c.tail, c.name);
+  if (engine.window == nullptr) return;
+  const std::optional<Figures> figures = Measure(engine, measureSeconds, statsPath);
+  if (!figures) {
     std::wprintf(L"%-28ls no statistics written\n", c.name);
     return;
   }
+  const bool lowCpu = std::wstring_view(c.tail).find(L"-11") != std::wstring_view::npos;
+  RunningEngine baseline;
+  baseline.process = halvorine::test::StartProgram(PresentOnlyPath(), lowCpu ? L"low" : L"");
+  if (baseline.process.started()) {
+    baseline.window =
+        halvorine::test::WaitForWindow(baseline.process, kPresentOnlyClass, kEngineWindowMs);
+  }
+  const std::optional<Figures> present =
+      baseline.window != nullptr ? Measure(baseline, measureSeconds, statsPath) : std::nullopt;
+  if (!present) {
+    std::wprintf(L"%-28ls %6.1f fps %6.1f %% CPU; no baseline figures\n", c.name, figures->fps,
+                 figures->cpuPercent);
+    return;
+  }
+  // Per frame as well: a machine busy with other work may let the engine draw fewer frames
+  // than the baseline presents, and its share of a processor then says less.
+  auto perFrameMs = [](const Figures& f) { return f.fps > 0 ? 10.0 * f.cpuPercent / f.fps : 0.0; };
+  const double enginePerFrame = perFrameMs(*figures);
+  const double presentPerFrame = perFrameMs(*present);
   std::wprintf(
-      L"%-28ls %6.1f fps %6.1f %% CPU %6.1f MiB peak  first frame %4.0f ms  (%llu frames "
-      L"in %.1f s)\n",
-      c.name, static_cast<double>(stats->frames) / stats->seconds,
-      100.0 * (cpuAfter - cpuBefore) / (wallAfter - wallBefore), peakMiB, stats->first * 1000,
-      stats->frames, stats->seconds);
+      L"%-28ls %5.1f fps %5.1f %% %5.1f ms/frame | present only %5.1f fps %5.1f %% %5.1f "
+      L"ms/frame | ratio %5.2f, per frame %5.2f | %6.1f MiB peak, first frame %4.0f ms\n",
+      c.name, figures->fps, figures->cpuPercent, enginePerFrame, present->fps, present->cpuPercent,
+      presentPerFrame, present->cpuPercent > 0 ? figures->cpuPercent / present->cpuPercent : 0.0,
+      presentPerFrame > 0 ? enginePerFrame / presentPerFrame : 0.0, figures->peakMiB,
+      figures->firstFrameMs);
 }
 
 double ProcessorShare(DWORD id, double measureSeconds) {
@@ -241,7 +295,9 @@ int wmain(int argc, wchar_t** argv) {
 
   std::wprintf(
       L"engine: %ls\nscreen %dx%d; measuring %.1f s per case; processor use summed over the "
-      L"engine's threads, as a share of one processor; first frame from process start\n\n",
+      L"engine's threads, as a share of one processor (the X server's not counted); beside it the "
+      L"same for a program that only presents frames of each monitor's size at the same rate, "
+      L"and the ratio; first frame from process start\n\n",
       enginePath.c_str(), GetSystemMetrics(SM_CXVIRTUALSCREEN),
       GetSystemMetrics(SM_CYVIRTUALSCREEN), measureSeconds);
   const std::wstring mode = argc > 3 ? argv[3] : L"";
@@ -249,9 +305,21 @@ int wmain(int argc, wchar_t** argv) {
     RunOnChangingMonitors(enginePath, measureSeconds, statsPath);
   } else {
     if (mode != L"power") {
-      for (const Case& c : kCases) RunCase(c, enginePath, measureSeconds, statsPath);
+      auto run = [&](const Case& c) {
+        if (std::wstring_view(c.name).substr(0, mode.size()) == mode) {
+          RunCase(c, enginePath, measureSeconds, statsPath);
+        }
+      };
+      for (const Case& c : kCases) run(c);
+      // The mode of the desktop's own size, drawn at the primary monitor's resolution.
+      const std::wstring desktop = std::to_wstring(GetSystemMetrics(SM_CXSCREEN)) + L"x" +
+                                   std::to_wstring(GetSystemMetrics(SM_CYSCREEN));
+      const std::wstring plain = desktop + L"-1001000";
+      const std::wstring blurred = desktop + L"-1001110";
+      run({L"desktop size", plain.c_str()});
+      run({L"desktop size blur+aa", blurred.c_str()});
     }
-    RunDisplaysOff(enginePath, measureSeconds, statsPath);
+    if (mode.empty() || mode == L"power") RunDisplaysOff(enginePath, measureSeconds, statsPath);
   }
   DeleteFileW(statsPath.c_str());
   return 0;

@@ -9,7 +9,7 @@ build=$root/build/win64
 session=$build/bench-wine
 # A screen as large as the largest mode the engine bench shows, so none is cut down to fit.
 "$root/scripts/wine/wine-session.sh" start "$session" 96 1920x1200
-trap '"$root/scripts/wine/wine-session.sh" stop "$session"; "$root/scripts/wine/wine-session.sh" stop "$build/bench-wine-monitors"' EXIT
+trap '"$root/scripts/wine/wine-session.sh" stop "$session"; "$root/scripts/wine/wine-session.sh" stop "$build/bench-wine-monitors"; "$root/scripts/wine/wine-session.sh" stop "$build/bench-wine-uhd"' EXIT
 
 # The 64-bit benchmark programs measure either build: the run-mode benchmark reads the programs
 # under test from the environment as the tests do, the engine benchmark takes the engine's path.
@@ -25,6 +25,21 @@ run_bench() {
 
 echo "== 64-bit build"
 run_bench "$build"
+echo
+# A 4K monitor, the most common new one, alone and beside a 2560x1440 one: the scene scaled up
+# to far more pixels than any mode draws, held against presenting the same frames alone.
+uhd_session=$build/bench-wine-uhd
+echo "== 64-bit build on one 3840x2160 screen"
+"$root/scripts/wine/wine-session.sh" start "$uhd_session" 96 3840x2160
+"$root/scripts/wine/run-in-wine.sh" "$uhd_session" "$build/bench/engine_bench.exe" 4 \
+  "$build/Ulvo.exe"
+"$root/scripts/wine/wine-session.sh" stop "$uhd_session"
+echo
+echo "== 64-bit build on two monitors of Xorg's dummy driver, 3840x2160 and 2560x1440 to its right"
+"$root/scripts/wine/wine-session.sh" start "$uhd_session" 96 "3840x2160+0+0*,2560x1440+3840+0"
+"$root/scripts/wine/run-in-wine.sh" "$uhd_session" "$build/bench/engine_bench.exe" 4 \
+  "$build/Ulvo.exe"
+"$root/scripts/wine/wine-session.sh" stop "$uhd_session"
 echo
 echo "== 64-bit build on two monitors of Xorg's dummy driver, before and after 20 monitor changes"
 monitors_session=$build/bench-wine-monitors

@@ -1,28 +1,57 @@
-// The filter's weights in fixed point, and the two passes: along each source row once, then
-// down the columns of the filtered rows.
+// The filter's weights in fixed point, and the two passes in SSE2: across each source row once
+// into 16-bit channels, then down those rows straight into the destination row, so each
+// destination pixel is written once.
 #include "engine/picture/scaler.h"
 
 #include <algorithm>
 #include <cmath>
 
+#if !defined(__SSE2__)
+#error "the scaler needs SSE2 (x86-64, or -msse2 for 32-bit x86)"
+#endif
+#include <emmintrin.h>
+
 namespace ulvo {
+namespace {
+
+constexpr int kChannels = 4;  // blue, green, red and the unused byte, as in a Pixel
+
+// Pads a destination pixel's taps to a multiple of `multiple`, repeating the last with weight 0.
+void PadTaps(std::vector<int>& index, std::vector<std::uint16_t>& weight, int taps) {
+  while (static_cast<int>(index.size()) < taps) {
+    index.push_back(index.back());
+    weight.push_back(0);
+  }
+}
+
+}  // namespace
 
 Scaler::Scaler(int sourceWidth, int sourceHeight, int destWidth, int destHeight, int bands)
     : sourceWidth_(std::max(sourceWidth, 0)),
       sourceHeight_(std::max(sourceHeight, 0)),
-      columns_(MakeAxis(sourceWidth_, std::max(destWidth, 0))),
-      rows_(MakeAxis(sourceHeight_, std::max(destHeight, 0))) {
-  FilteredRow empty;
-  for (auto* channel : {&empty.red, &empty.green, &empty.blue}) {
-    channel->resize(static_cast<std::size_t>(columns_.size));
+      columns_(MakeAxis(sourceWidth_, std::max(destWidth, 0), 2)),
+      rows_(MakeAxis(sourceHeight_, std::max(destHeight, 0), 2)) {
+  doubling_ = sourceWidth_ > 0 && sourceHeight_ > 0 && columns_.size == 2 * sourceWidth_ &&
+              rows_.size == 2 * sourceHeight_;
+  BandRows rows;
+  if (doubling_) {
+    // One pixel of margin each side for the neighbours, and room for the last pair of pixels
+    // to read past an odd width.
+    rows.doubled.assign(static_cast<std::size_t>(sourceWidth_ + 4) * kChannels, 0);
+  } else {
+    rows.filtered.assign(FilteredStride() * static_cast<std::size_t>(rows_.taps), 0);
+    rows.source.assign(static_cast<std::size_t>(rows_.taps), -1);
+    rows.used.assign(static_cast<std::size_t>(rows_.taps), nullptr);
   }
-  cache_.assign(static_cast<std::size_t>(std::max(bands, 1)),
-                std::vector<FilteredRow>(static_cast<std::size_t>(std::max(rows_.taps, 1)), empty));
-  used_.assign(cache_.size(),
-               std::vector<const FilteredRow*>(static_cast<std::size_t>(rows_.taps), nullptr));
+  bands_.assign(static_cast<std::size_t>(std::max(bands, 1)), rows);
 }
 
-Scaler::Axis Scaler::MakeAxis(int sourceSize, int destSize) {
+// A filtered row, with room for the mixing loop to read one pixel past its end.
+std::size_t Scaler::FilteredStride() const {
+  return static_cast<std::size_t>(columns_.size + 2) * kChannels;
+}
+
+Scaler::Axis Scaler::MakeAxis(int sourceSize, int destSize, int tapMultiple) {
   Axis axis;
   axis.size = destSize;
   if (sourceSize <= 0 || destSize <= 0) return axis;
@@ -31,7 +60,7 @@ Scaler::Axis Scaler::MakeAxis(int sourceSize, int destSize) {
   // every source pixel that falls under it, so nothing is skipped.
   const double support = scale >= 1 ? 1.0 : 1.0 / scale;
   std::vector<std::vector<int>> indices(static_cast<std::size_t>(destSize));
-  std::vector<std::vector<std::uint32_t>> weights(static_cast<std::size_t>(destSize));
+  std::vector<std::vector<std::uint16_t>> weights(static_cast<std::size_t>(destSize));
   for (int d = 0; d < destSize; ++d) {
     const double center = (d + 0.5) / scale - 0.5;  // in source pixels, 0 at the first's centre
     std::vector<int>& index = indices[static_cast<std::size_t>(d)];
@@ -52,94 +81,181 @@ Scaler::Axis Scaler::MakeAxis(int sourceSize, int destSize) {
       total += w;
     }
     // Rounded to fixed point with the remainder on the heaviest tap: a flat colour stays exact.
-    std::vector<std::uint32_t>& weight = weights[static_cast<std::size_t>(d)];
+    std::vector<std::uint16_t>& weight = weights[static_cast<std::size_t>(d)];
     std::uint32_t sum = 0;
     std::size_t heaviest = 0;
     for (std::size_t k = 0; k < exact.size(); ++k) {
-      weight.push_back(static_cast<std::uint32_t>(std::lround(exact[k] / total * kWeightOne)));
+      weight.push_back(static_cast<std::uint16_t>(std::lround(exact[k] / total * kWeightOne)));
       sum += weight.back();
       if (exact[k] > exact[heaviest]) heaviest = k;
     }
-    weight[heaviest] += kWeightOne - sum;
+    weight[heaviest] = static_cast<std::uint16_t>(weight[heaviest] + kWeightOne - sum);
     axis.taps = std::max(axis.taps, static_cast<int>(index.size()));
   }
+  axis.taps = (axis.taps + tapMultiple - 1) / tapMultiple * tapMultiple;
   // Every pixel gets the same number of taps, so the inner loops have a fixed length.
   for (int d = 0; d < destSize; ++d) {
     std::vector<int>& index = indices[static_cast<std::size_t>(d)];
-    std::vector<std::uint32_t>& weight = weights[static_cast<std::size_t>(d)];
-    while (static_cast<int>(index.size()) < axis.taps) {
-      index.push_back(index.back());
-      weight.push_back(0);
-    }
+    std::vector<std::uint16_t>& weight = weights[static_cast<std::size_t>(d)];
+    PadTaps(index, weight, axis.taps);
     axis.index.insert(axis.index.end(), index.begin(), index.end());
     axis.weight.insert(axis.weight.end(), weight.begin(), weight.end());
   }
   return axis;
 }
 
-void Scaler::FilterAcross(const Pixel* row, FilteredRow& out) const {
-  // An 8-bit channel times weights that add up to 256 stays within 16 bits.
+// One source row filtered across: per channel the weighted sum halved, at most 255 * 256 / 2,
+// so the mixing down can multiply it as a signed 16-bit number. Each pair of taps is one
+// multiply-add of 16-bit channels into 32-bit sums.
+void Scaler::FilterAcross(const Pixel* row, std::uint16_t* out) const {
   const int taps = columns_.taps;
   const int* index = columns_.index.data();
-  const std::uint32_t* weight = columns_.weight.data();
-  std::uint16_t* red = out.red.data();
-  std::uint16_t* green = out.green.data();
-  std::uint16_t* blue = out.blue.data();
-  if (taps == 2) {  // enlarging: the common case, unrolled
-    for (int x = 0; x < columns_.size; ++x, index += 2, weight += 2) {
-      const Pixel a = row[index[0]];
-      const Pixel b = row[index[1]];
-      red[x] =
-          static_cast<std::uint16_t>((a >> 16 & 0xFFu) * weight[0] + (b >> 16 & 0xFFu) * weight[1]);
-      green[x] =
-          static_cast<std::uint16_t>((a >> 8 & 0xFFu) * weight[0] + (b >> 8 & 0xFFu) * weight[1]);
-      blue[x] = static_cast<std::uint16_t>((a & 0xFFu) * weight[0] + (b & 0xFFu) * weight[1]);
+  const std::uint16_t* weight = columns_.weight.data();
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i one = _mm_set1_epi32(1);
+  auto pixel = [&](int x) {
+    const int* at = index + static_cast<std::size_t>(x) * taps;
+    const std::uint16_t* w = weight + static_cast<std::size_t>(x) * taps;
+    __m128i sum = one;
+    for (int t = 0; t < taps; t += 2) {
+      const __m128i a = _mm_cvtsi32_si128(static_cast<int>(row[at[t]]));
+      const __m128i b = _mm_cvtsi32_si128(static_cast<int>(row[at[t + 1]]));
+      // The two pixels' channels side by side in 16 bits: a0 b0 a1 b1 a2 b2 a3 b3.
+      const __m128i pair = _mm_unpacklo_epi8(_mm_unpacklo_epi8(a, b), zero);
+      const __m128i weights =
+          _mm_set1_epi32(static_cast<int>(w[t] | std::uint32_t{w[t + 1]} << 16));
+      sum = _mm_add_epi32(sum, _mm_madd_epi16(pair, weights));
     }
+    return _mm_srai_epi32(sum, 1);
+  };
+  const int width = columns_.size;
+  int x = 0;
+  for (; x + 2 <= width; x += 2) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * kChannels),
+                     _mm_packs_epi32(pixel(x), pixel(x + 1)));
+  }
+  if (x < width) {
+    const __m128i last = pixel(x);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x * kChannels), _mm_packs_epi32(last, last));
+  }
+}
+
+// Stores a row of `width` pixels made two at a time by two(x) as 8 16-bit channels.
+template <typename Two>
+void StoreRow(const Two& two, int width, Pixel* out) {
+  int x = 0;
+  for (; x + 4 <= width; x += 4) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(two(x), two(x + 2)));
+  }
+  for (; x < width; x += 2) {
+    const __m128i pixels = _mm_packus_epi16(two(x), two(x));
+    if (x + 1 < width) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), pixels);
+    } else {
+      out[x] = static_cast<Pixel>(_mm_cvtsi128_si32(pixels));
+    }
+  }
+}
+
+// Destination row y mixed down its filtered source rows, two pixels a step: the sums weigh
+// 256 * 256 / 2 per level.
+void Scaler::MixDown(const std::uint16_t* const* rows, int y, Pixel* out) const {
+  const int taps = rows_.taps;
+  const std::uint16_t* weight = &rows_.weight[static_cast<std::size_t>(y) * taps];
+  const __m128i half = _mm_set1_epi32(1 << 14);
+  auto pairWeights = [&](int t) {
+    return _mm_set1_epi32(static_cast<int>(weight[t] | std::uint32_t{weight[t + 1]} << 16));
+  };
+  auto mix = [&](__m128i& low, __m128i& high, const std::uint16_t* first,
+                 const std::uint16_t* second, __m128i weights, int x) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + x * kChannels));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(second + x * kChannels));
+    low = _mm_add_epi32(low, _mm_madd_epi16(_mm_unpacklo_epi16(a, b), weights));
+    high = _mm_add_epi32(high, _mm_madd_epi16(_mm_unpackhi_epi16(a, b), weights));
+  };
+  auto finish = [](__m128i low, __m128i high) {
+    return _mm_packs_epi32(_mm_srai_epi32(low, 15), _mm_srai_epi32(high, 15));
+  };
+  const int width = columns_.size;
+  if (taps == 2) {  // enlarging, the common case: one pair, its weights held for the row
+    const __m128i weights = pairWeights(0);
+    const std::uint16_t* first = rows[0];
+    const std::uint16_t* second = rows[1];
+    StoreRow(
+        [&](int x) {
+          __m128i low = half;
+          __m128i high = half;
+          mix(low, high, first, second, weights, x);
+          return finish(low, high);
+        },
+        width, out);
     return;
   }
-  for (int x = 0; x < columns_.size; ++x, index += taps, weight += taps) {
-    std::uint32_t r = 0;
-    std::uint32_t g = 0;
-    std::uint32_t b = 0;
-    for (int t = 0; t < taps; ++t) {
-      const Pixel p = row[index[t]];
-      r += (p >> 16 & 0xFFu) * weight[t];
-      g += (p >> 8 & 0xFFu) * weight[t];
-      b += (p & 0xFFu) * weight[t];
+  StoreRow(
+      [&](int x) {
+        __m128i low = half;
+        __m128i high = half;
+        for (int t = 0; t < taps; t += 2) mix(low, high, rows[t], rows[t + 1], pairWeights(t), x);
+        return finish(low, high);
+      },
+      width, out);
+}
+
+// Twice the size both ways: every destination pixel weighs its nearest source pixel 3/4 and the
+// next one out 1/4 along each axis, the edge pixel standing in past the edges. Down first into
+// 3 * near + far, then across (3 * that + its neighbour + 8) / 16: the rounding of the general
+// path at these weights, to the bit.
+void Scaler::DoubleRow(const Pixel* source, int y, std::uint16_t* down, Pixel* out) const {
+  const int width = sourceWidth_;
+  const int nearRow = y / 2;
+  const int farRow =
+      y % 2 == 0 ? std::max(nearRow - 1, 0) : std::min(nearRow + 1, sourceHeight_ - 1);
+  const Pixel* nearPixels = source + static_cast<std::size_t>(nearRow) * width;
+  const Pixel* farPixels = source + static_cast<std::size_t>(farRow) * width;
+  const __m128i zero = _mm_setzero_si128();
+  // Source pixel i goes to down[i + 1], so that its neighbours -1 and width have a place.
+  std::uint16_t* row = down + kChannels;
+  int x = 0;
+  for (; x + 4 <= width; x += 4) {
+    const __m128i nearFour = _mm_loadu_si128(reinterpret_cast<const __m128i*>(nearPixels + x));
+    const __m128i farFour = _mm_loadu_si128(reinterpret_cast<const __m128i*>(farPixels + x));
+    for (int half = 0; half < 2; ++half) {
+      const __m128i n =
+          half == 0 ? _mm_unpacklo_epi8(nearFour, zero) : _mm_unpackhi_epi8(nearFour, zero);
+      const __m128i f =
+          half == 0 ? _mm_unpacklo_epi8(farFour, zero) : _mm_unpackhi_epi8(farFour, zero);
+      const __m128i sum = _mm_add_epi16(_mm_add_epi16(n, n), _mm_add_epi16(n, f));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + (x + 2 * half) * kChannels), sum);
     }
-    red[x] = static_cast<std::uint16_t>(r);
-    green[x] = static_cast<std::uint16_t>(g);
-    blue[x] = static_cast<std::uint16_t>(b);
+  }
+  for (; x < width; ++x) {
+    for (int c = 0; c < kChannels; ++c) {
+      row[x * kChannels + c] = static_cast<std::uint16_t>(3 * (nearPixels[x] >> (8 * c) & 0xFFu) +
+                                                          (farPixels[x] >> (8 * c) & 0xFFu));
+    }
+  }
+  std::copy(row, row + kChannels, down);
+  std::copy(row + (width - 1) * kChannels, row + width * kChannels, row + width * kChannels);
+
+  const __m128i eight = _mm_set1_epi16(8);
+  for (int i = 0; i < width; i += 2) {
+    const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(down + i * kChannels));
+    const __m128i centre = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i * kChannels));
+    const __m128i right =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + (i + 1) * kChannels));
+    const __m128i centre3 =
+        _mm_add_epi16(_mm_add_epi16(centre, centre), _mm_add_epi16(centre, eight));
+    const __m128i even = _mm_srli_epi16(_mm_add_epi16(centre3, left), 4);
+    const __m128i odd = _mm_srli_epi16(_mm_add_epi16(centre3, right), 4);
+    const __m128i first = _mm_unpacklo_epi64(even, odd);  // pixels 2i and 2i + 1
+    if (i + 1 < width) {
+      const __m128i second = _mm_unpackhi_epi64(even, odd);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_packus_epi16(first, second));
+    } else {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * i), _mm_packus_epi16(first, first));
+    }
   }
 }
-
-namespace {
-
-// Two filtered rows mixed with weights below 256 that add up to 256, back to 8-bit pixels. In
-// 16-bit lanes, which vectorise well: each product keeps its high half, which loses less than
-// a 128th of a level before the final rounding.
-void MixTwoRows(const std::uint16_t* const first[3], const std::uint16_t* const second[3],
-                std::uint32_t firstWeight, std::uint32_t secondWeight, Pixel* out, int width) {
-  const auto w0 = static_cast<std::uint16_t>(firstWeight << 8);
-  const auto w1 = static_cast<std::uint16_t>(secondWeight << 8);
-  auto mix = [w0, w1](std::uint16_t a, std::uint16_t b) {
-    return static_cast<std::uint16_t>(((static_cast<std::uint32_t>(a) * w0) >> 16) +
-                                      ((static_cast<std::uint32_t>(b) * w1) >> 16) + 128) >>
-           8;
-  };
-  const std::uint16_t* r0 = first[0];
-  const std::uint16_t* g0 = first[1];
-  const std::uint16_t* b0 = first[2];
-  const std::uint16_t* r1 = second[0];
-  const std::uint16_t* g1 = second[1];
-  const std::uint16_t* b1 = second[2];
-  for (int x = 0; x < width; ++x) {
-    out[x] = static_cast<Pixel>(mix(r0[x], r1[x])) << 16 |
-             static_cast<Pixel>(mix(g0[x], g1[x])) << 8 | static_cast<Pixel>(mix(b0[x], b1[x]));
-  }
-}
-
-}  // namespace
 
 void Scaler::ScaleRows(const Pixel* source, Pixel* dest, int top, int bottom, int band) {
   const int width = columns_.size;
@@ -157,45 +273,29 @@ void Scaler::ScaleRows(const Pixel* source, Pixel* dest, int top, int bottom, in
               dest + static_cast<std::size_t>(top) * width);
     return;
   }
+  BandRows& rows = bands_[static_cast<std::size_t>(band)];
+  if (doubling_) {
+    for (int y = top; y < bottom; ++y) {
+      DoubleRow(source, y, rows.doubled.data(), dest + static_cast<std::size_t>(y) * width);
+    }
+    return;
+  }
   // The source changes between calls: nothing filtered earlier is still good.
-  std::vector<FilteredRow>& cache = cache_[static_cast<std::size_t>(band)];
-  for (FilteredRow& row : cache) row.source = -1;
+  std::fill(rows.source.begin(), rows.source.end(), -1);
   const int taps = rows_.taps;
-  std::vector<const FilteredRow*>& used = used_[static_cast<std::size_t>(band)];
   for (int y = top; y < bottom; ++y) {
     const int* index = &rows_.index[static_cast<std::size_t>(y) * taps];
-    const std::uint32_t* weight = &rows_.weight[static_cast<std::size_t>(y) * taps];
     // A destination row's taps are consecutive source rows, so they never share a slot.
     for (int t = 0; t < taps; ++t) {
-      FilteredRow& row = cache[static_cast<std::size_t>(index[t] % taps)];
-      if (row.source != index[t]) {
-        FilterAcross(source + static_cast<std::size_t>(index[t]) * sourceWidth_, row);
-        row.source = index[t];
+      const auto slot = static_cast<std::size_t>(index[t] % taps);
+      std::uint16_t* filtered = rows.filtered.data() + slot * FilteredStride();
+      if (rows.source[slot] != index[t]) {
+        FilterAcross(source + static_cast<std::size_t>(index[t]) * sourceWidth_, filtered);
+        rows.source[slot] = index[t];
       }
-      used[static_cast<std::size_t>(t)] = &row;
+      rows.used[static_cast<std::size_t>(t)] = filtered;
     }
-    // Down the columns: the sums reach 255 * 256 * 256, then one rounding back to 8 bits.
-    Pixel* out = dest + static_cast<std::size_t>(y) * width;
-    if (taps == 2 && weight[0] < kWeightOne && weight[1] < kWeightOne) {
-      const std::uint16_t* const first[3] = {used[0]->red.data(), used[0]->green.data(),
-                                             used[0]->blue.data()};
-      const std::uint16_t* const second[3] = {used[1]->red.data(), used[1]->green.data(),
-                                              used[1]->blue.data()};
-      MixTwoRows(first, second, weight[0], weight[1], out, width);
-      continue;
-    }
-    for (int x = 0; x < width; ++x) {
-      std::uint32_t r = 0x8000u;
-      std::uint32_t g = 0x8000u;
-      std::uint32_t b = 0x8000u;
-      for (int t = 0; t < taps; ++t) {
-        const FilteredRow* row = used[static_cast<std::size_t>(t)];
-        r += row->red[x] * weight[t];
-        g += row->green[x] * weight[t];
-        b += row->blue[x] * weight[t];
-      }
-      out[x] = (r >> 16) << 16 | (g >> 16) << 8 | (b >> 16);
-    }
+    MixDown(rows.used.data(), y, dest + static_cast<std::size_t>(y) * width);
   }
 }
 

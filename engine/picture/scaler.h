@@ -31,27 +31,31 @@ class Scaler {
     int size = 0;
     int taps = 0;
     std::vector<int> index;
-    std::vector<std::uint32_t> weight;
+    std::vector<std::uint16_t> weight;
   };
-  // One source row filtered across, each channel times 256 (the weights' sum) in 16 bits.
-  struct FilteredRow {
-    int source = -1;
-    std::vector<std::uint16_t> red;
-    std::vector<std::uint16_t> green;
-    std::vector<std::uint16_t> blue;
+  // Per band: source rows filtered across, by source row modulo rows_.taps, which destination
+  // rows in order reuse; 4 channels of 15 bits a pixel.
+  struct BandRows {
+    std::vector<std::uint16_t> filtered;
+    std::vector<int> source;                 // the source row in each slot, -1 for none
+    std::vector<const std::uint16_t*> used;  // the slots of one destination row's taps
+    std::vector<std::uint16_t> doubled;      // one row blended down, for the doubling loop
   };
   static constexpr std::uint32_t kWeightOne = 256;
-  static Axis MakeAxis(int sourceSize, int destSize);
-  void FilterAcross(const Pixel* row, FilteredRow& out) const;
+  static Axis MakeAxis(int sourceSize, int destSize, int tapMultiple);
+  std::size_t FilteredStride() const;
+  void FilterAcross(const Pixel* row, std::uint16_t* out) const;
+  void MixDown(const std::uint16_t* const* rows, int y, Pixel* out) const;
+  void DoubleRow(const Pixel* source, int y, std::uint16_t* down, Pixel* out) const;
 
   int sourceWidth_;
   int sourceHeight_;
-  Axis columns_;
-  Axis rows_;
-  // Per band, the source rows filtered so far, by source row modulo rows_.taps: destination
-  // rows in order reuse them.
-  std::vector<std::vector<FilteredRow>> cache_;
-  std::vector<std::vector<const FilteredRow*>> used_;  // per band, the rows of one output row
+  Axis columns_;  // taps in pairs, as the processor multiplies and adds them
+  Axis rows_;     // the same
+  // Exactly twice the size both ways (a 1920x1080 frame on a 3840x2160 monitor): the weights
+  // are fixed, so a faster loop gives the same picture.
+  bool doubling_ = false;
+  std::vector<BandRows> bands_;
 };
 
 }  // namespace ulvo

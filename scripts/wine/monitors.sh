@@ -7,6 +7,16 @@
 # shellcheck disable=SC2034,SC2154
 monitors_script=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/monitors.sh
 
+# Makes the mode WIDTHxHEIGHT at 60 Hz known to the display: short blanking, which the dummy
+# driver takes as any other.
+new_mode() {
+  local width=$1 height=$2 total_width=$(($1 + 160)) total_height=$(($2 + 30))
+  xrandr --newmode "${width}x${height}" \
+    "$(awk -v w="$total_width" -v h="$total_height" 'BEGIN { printf "%.2f", w * h * 60 / 1e6 }')" \
+    "$width" $((width + 48)) $((width + 80)) "$total_width" \
+    "$height" $((height + 3)) $((height + 8)) "$total_height" +hsync -vsync
+}
+
 # Sets the outputs of the dummy-driver display to MONITORS; the others are switched off.
 set_monitors() {
   local list=$1 monitors=() monitor left=0 top=0 index=0 args=() primary_seen=0
@@ -26,7 +36,11 @@ set_monitors() {
     [[ $monitor =~ ^([0-9]+)x([0-9]+)([+-][0-9]+)([+-][0-9]+)(\*?)$ ]]
     local mode=${BASH_REMATCH[1]}x${BASH_REMATCH[2]} output=DUMMY$index
     # Each output offers only the modes added to it; adding one twice is refused, harmlessly.
-    xrandr --addmode "$output" "$mode" 2>/dev/null || true
+    # The driver knows no mode above 2048x1536: larger ones get a 60 Hz timing of their own.
+    if ! xrandr --addmode "$output" "$mode" 2>/dev/null; then
+      new_mode "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}" 2>/dev/null || true
+      xrandr --addmode "$output" "$mode" 2>/dev/null || true
+    fi
     args+=(--output "$output" --mode "$mode"
       --pos "$((BASH_REMATCH[3] - left))x$((BASH_REMATCH[4] - top))")
     if [ -n "${BASH_REMATCH[5]}" ]; then
@@ -66,7 +80,8 @@ serve_monitor_requests() {
 start_monitors_display() {
   local number_file=$dir/display config=$dir/xorg.conf
   rm -f "$number_file"
-  # One dummy device: room for a framebuffer of the virtual size, whatever the monitors.
+  # One dummy device: room for a framebuffer of the virtual size, whatever the monitors (two
+  # 3840x2160 side by side at most).
   cat >"$config" <<'CONF'
 Section "Device"
   Identifier "dummy"
@@ -85,7 +100,7 @@ Section "Screen"
   DefaultDepth 24
   SubSection "Display"
     Depth 24
-    Virtual 5120 3072
+    Virtual 7680 3072
   EndSubSection
 EndSection
 Section "ServerFlags"

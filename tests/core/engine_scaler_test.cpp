@@ -1,11 +1,14 @@
-// Filtered scaling: known results on tiny images, flat colours kept exactly, bands independent.
+// Filtered scaling: known results on tiny images, flat colours kept exactly, bands independent,
+// and the same picture as the first, plain scaler at every ratio.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
-#include "engine/show/band_rows.h"
 #include "engine/picture/scaler.h"
+#include "engine/show/band_rows.h"
+#include "tests/core/reference_scaler.h"
 
 namespace ulvo {
 namespace {
@@ -98,6 +101,88 @@ TEST(Scaler, BandsInAnyOrderGiveTheWholeImage) {
                        BandTop(dh, bands, band + 1), band);
     }
     EXPECT_EQ(banded, whole);
+  }
+}
+
+// Bands run at the same time, and the buffer is what is presented: a band's call writes its own
+// rows, every pixel of them, and nothing else, at the widths where the wide stores end early.
+TEST(Scaler, WritesOnlyTheRowsOfItsBand) {
+  struct Case {
+    int sw, sh, dw, dh;
+  };
+  const Case cases[] = {{9, 7, 18, 14}, {9, 7, 17, 13}, {7, 9, 3, 4},
+                        {12, 6, 12, 6}, {1, 1, 2, 2},   {5, 3, 1, 9}};
+  constexpr Pixel kUntouched = 0xFF00FF00;  // no scaled pixel has the top byte set
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " to " << c.dw << "x" << c.dh);
+    const std::vector<Pixel> source = Noise(c.sw * c.sh, 5);
+    Scaler scaler(c.sw, c.sh, c.dw, c.dh, 3);
+    for (int band = 0; band < 3; ++band) {
+      const int top = BandTop(c.dh, 3, band);
+      const int bottom = BandTop(c.dh, 3, band + 1);
+      // A margin before and after the picture, as a neighbour's memory would lie.
+      std::vector<Pixel> dest(static_cast<std::size_t>(c.dw) * (c.dh + 2), kUntouched);
+      Pixel* picture = dest.data() + c.dw;
+      scaler.ScaleRows(source.data(), picture, top, bottom, band);
+      for (int y = -1; y <= c.dh; ++y) {
+        for (int x = 0; x < c.dw; ++x) {
+          const bool inBand = y >= top && y < bottom;
+          EXPECT_EQ(picture[y * c.dw + x] == kUntouched, !inBand)
+              << "band " << band << " pixel " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+// The largest difference of any channel between two pictures of the same size.
+int LargestDifference(const std::vector<Pixel>& a, const std::vector<Pixel>& b, std::size_t& at) {
+  int largest = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    for (int shift = 0; shift < 32; shift += 8) {
+      const int difference = std::abs(static_cast<int>(a[i] >> shift & 0xFFu) -
+                                      static_cast<int>(b[i] >> shift & 0xFFu));
+      if (difference > largest) {
+        largest = difference;
+        at = i;
+      }
+    }
+  }
+  return largest;
+}
+
+// The fast paths round in other places than the reference, never by more than a level; exact
+// doubling has the reference's weights and rounding, to the bit.
+TEST(Scaler, MatchesTheReferenceScaler) {
+  struct Case {
+    int sw, sh, dw, dh;
+    int tolerance;  // per channel, in levels of 255
+  };
+  const Case cases[] = {
+      {1920, 1080, 3840, 2160, 0},  // exactly doubled, the largest
+      {3, 1, 6, 2, 0},              // doubled, odd width and a single row
+      {1, 1, 2, 2, 0},
+      {800, 600, 2880, 2160, 1},    // enlarged 3.6 times
+      {1600, 1200, 2880, 2160, 1},  // enlarged 1.8 times
+      {97, 61, 250, 143, 1},        // odd ratios, each axis its own
+      {3840, 2160, 2560, 1440, 1},  // shrunk to two thirds
+      {61, 97, 23, 11, 1},          // shrunk, many taps, odd sizes
+      {300, 2, 1, 1, 1},            // everything into one pixel
+      {1, 1, 7, 5, 1},              // one pixel spread out
+      {5, 1, 9, 1, 1},              // one row
+      {1, 5, 1, 9, 1},              // one column
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " to " << c.dw << "x" << c.dh);
+    const std::vector<Pixel> source = Noise(c.sw * c.sh, 11);
+    ReferenceScaler reference(c.sw, c.sh, c.dw, c.dh);
+    std::vector<Pixel> expected(static_cast<std::size_t>(c.dw) * c.dh, 0xDEADBEEF);
+    reference.ScaleRows(source.data(), expected.data(), 0, c.dh, 0);
+    const std::vector<Pixel> result = Scale(source, c.sw, c.sh, c.dw, c.dh);
+    std::size_t at = 0;
+    EXPECT_LE(LargestDifference(result, expected, at), c.tolerance)
+        << "pixel " << at % c.dw << "," << at / c.dw << std::hex << ": " << result[at]
+        << " instead of " << expected[at];
   }
 }
 
