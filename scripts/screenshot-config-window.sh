@@ -53,7 +53,9 @@ shoot() {
     sleep 0.2
   done
   [ -n "$geometry" ] || { echo "the window did not appear at $dpi dpi" >&2; exit 1; }
-  sleep 2  # let it paint
+  # Let it paint; with a policy, also the tip of the locked control under the pointer, which rests
+  # in the middle of the screen.
+  if [ -n "$policy" ]; then sleep 5; else sleep 2; fi
   geometry=$(xwininfo -name "$title")
   x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$geometry")
   y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$geometry")
