@@ -29,11 +29,11 @@ inline constexpr wchar_t kSaveFailedText[] =
 // The first line of the report of an engine that exists but could not be started; the engine's
 // path and the system's reason follow.
 inline constexpr wchar_t kEngineStartFailedText[] = L"The screensaver engine could not be started.";
-// Shown when the machine's settings key exists but may not be read; the system's reason follows.
-inline constexpr wchar_t kSettingsUnreadableText[] =
+// Shown when the machine's settings key exists but may not be read, followed by the key's name as
+// the registry editor shows it, a full stop, and the system's reason.
+inline constexpr wchar_t kSettingsUnreadableTextBefore[] =
     L"The screensaver's settings could not be read, so it cannot start. Ask your administrator "
-    L"to give you the right to read its registry key, HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvandel\\"
-    L"Halvorine Screensaver.";
+    L"to give you the right to read its registry key, ";
 // Shown after OK saved for every user but could neither remove nor replace the user's own older
 // settings, which go on winning over the saved ones for this user.
 inline constexpr wchar_t kUserSettingsKeptText[] =

@@ -1,5 +1,5 @@
 // Form1's window procedure on Win32: clicks, the volume bar, painting the separator, closing.
-#include "common/app_texts.h"
+#include "common/user_message_win.h"
 #include "config_window/form1_parts_win.h"
 #include "config_window/form1_rules.h"
 
@@ -11,15 +11,9 @@ static_assert(kIdOk == IDOK && kIdCancel == IDCANCEL);
 int ControlId(Form1Control control) { return Layout(control).id; }
 
 void OnOk(HWND form) {
-  Form1State* state = StateOf(form);
-  const SettingsRecord record = ReadForm1Record(form);
-  if (state->save(record)) {
-    if (state->saved) *state->saved = record;
-    DestroyWindow(form);
-    return;
-  }
-  // A failed save must never look like success: say so and keep the user's edits.
-  MessageBoxW(form, kSaveFailedText, kAppTitle, MB_ICONWARNING | MB_OK);
+  const SaveAnswer answer = StateOf(form)->save(ReadForm1Record(form));
+  if (answer.message) ShowUserMessage(form, *answer.message);
+  if (answer.done) DestroyWindow(form);
 }
 
 VolumeScroll VolumeScrollOf(int code) {

@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <array>
-#include <optional>
 
 #include "common/win_handles.h"
 #include "config_window/form1_layout.h"
@@ -23,7 +22,6 @@ struct Form1State {
   win::UniqueIcon bigIcon;
   win::UniqueIcon smallIcon;
   LockedFields locked{};  // settings a policy sets: shown, never changed here
-  std::optional<SettingsRecord>* saved = nullptr;  // where RunForm1 wants the saved record
   bool attached = false;  // the window owns the state once it has seen WM_NCCREATE
 };
 

@@ -90,9 +90,7 @@ void ShowForm1(HWND form) {
   UpdateWindow(form);
 }
 
-std::optional<SettingsRecord> RunForm1(HWND form) {
-  std::optional<SettingsRecord> saved;
-  if (Form1State* state = StateOf(form)) state->saved = &saved;
+void RunForm1(HWND form) {
   MSG message;
   while (IsWindow(form)) {
     const BOOL got = GetMessageW(&message, nullptr, 0, 0);
@@ -105,11 +103,7 @@ std::optional<SettingsRecord> RunForm1(HWND form) {
       DispatchMessageW(&message);
     }
   }
-  if (IsWindow(form)) {
-    StateOf(form)->saved = nullptr;
-    DestroyWindow(form);
-  }
-  return saved;
+  if (IsWindow(form)) DestroyWindow(form);
 }
 
 HWND Form1ControlWindow(HWND form, Form1Control control) { return form1::Control(form, control); }

@@ -4,15 +4,16 @@
 #include <windows.h>
 
 #include <functional>
-#include <optional>
 
+#include "common/user_message.h"
 #include "config_window/form1_layout.h"
 #include "settings/settings_record.h"
 
 namespace halvorine {
 
-// Stores the record the user confirmed with OK; false when it could not be stored anywhere.
-using SaveRecordFn = std::function<bool(const SettingsRecord&)>;
+// Stores the record the user confirmed with OK. The window shows the answer's message, then closes
+// when the save is done and otherwise stays open with the user's edits.
+using SaveRecordFn = std::function<SaveAnswer(const SettingsRecord&)>;
 
 // Creates Form1 hidden, centred on the primary screen, showing the record; the controls of locked
 // settings are greyed.
@@ -26,8 +27,8 @@ void ShowForm1(HWND form);
 SettingsRecord ReadForm1Record(HWND form);
 
 // Runs the window's message loop, dialog keys included, until OK has saved, Cancel was pressed or
-// the window was closed; the window is gone afterwards. Returns the saved record, or nothing.
-std::optional<SettingsRecord> RunForm1(HWND form);
+// the window was closed; the window is gone afterwards.
+void RunForm1(HWND form);
 
 HWND Form1ControlWindow(HWND form, Form1Control control);
 

@@ -1,8 +1,7 @@
 // Building the engine's command line.
 #include "startup/engine_command.h"
 
-#include "common/app_texts.h"
-#include "startup/failure_reports.h"
+#include <utility>
 
 namespace halvorine {
 
@@ -13,16 +12,10 @@ std::wstring EnginePath(std::wstring_view rootDir) {
   return path;
 }
 
-std::wstring EngineStartFailureText(std::wstring_view enginePath, std::wstring_view reason) {
-  std::wstring text = kEngineStartFailedText;
-  text += L"\r\n\r\n";
-  text += ShortenPathInMiddle(enginePath, kShownPathMaxLength);
-  return WithReason(text, reason);
-}
-
-std::wstring BuildEngineCommand(std::wstring_view rootDir, const SettingsRecord& record,
-                                ScreenSize screen) {
-  std::wstring command = L"\"" + EnginePath(rootDir) + L"\" /s";
+EngineCommand BuildEngineCommand(std::wstring_view rootDir, const SettingsRecord& record,
+                                 ScreenSize screen) {
+  std::wstring path = EnginePath(rootDir);
+  std::wstring command = L"\"" + path + L"\" /s";
   if (record.useDesktop == 1) {
     command += std::to_wstring(screen.width) + L"x" + std::to_wstring(screen.height);
   } else if (record.videoIndex >= 0 && record.videoIndex < static_cast<int>(kVideoModes.size())) {
@@ -35,7 +28,7 @@ std::wstring BuildEngineCommand(std::wstring_view rootDir, const SettingsRecord&
     command += std::to_wstring(flag);
   }
   command += std::to_wstring(record.volume);
-  return command;
+  return {std::move(path), std::move(command)};
 }
 
 }  // namespace halvorine

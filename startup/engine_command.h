@@ -1,4 +1,4 @@
-// The engine's command line, built from the settings record.
+// The engine's command line, built from the settings record, and how starting the engine went.
 #pragma once
 
 #include <string>
@@ -18,13 +18,19 @@ struct ScreenSize {
 // The engine executable under the install root, exactly as started.
 std::wstring EnginePath(std::wstring_view rootDir);
 
-// The report of an engine that exists but could not be started: what failed, the engine's path
-// (shortened in the middle when long) and the system's reason, each on its own paragraph.
-std::wstring EngineStartFailureText(std::wstring_view enginePath, std::wstring_view reason);
+// The engine to start: its path, and its command line, which begins with that path quoted.
+struct EngineCommand {
+  std::wstring path;
+  std::wstring commandLine;
+};
 
 // "<root>\Ulvo.exe" quoted, " /s", the video mode, "-", six flag digits and the volume.
 // The screen is only consulted when the desktop's own size is chosen.
-std::wstring BuildEngineCommand(std::wstring_view rootDir, const SettingsRecord& record,
-                                ScreenSize screen);
+EngineCommand BuildEngineCommand(std::wstring_view rootDir, const SettingsRecord& record,
+                                 ScreenSize screen);
+
+// How starting the engine went: it ran and has ended, its file is missing, or it could not be
+// started for another reason.
+enum class LaunchOutcome { Exited, EngineMissing, StartFailed };
 
 }  // namespace halvorine

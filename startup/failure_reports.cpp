@@ -1,5 +1,7 @@
-// Texts of the failure reports.
+// Deciding what the user is told.
 #include "startup/failure_reports.h"
+
+#include <cwctype>
 
 #include "common/app_texts.h"
 
@@ -11,6 +13,15 @@ constexpr wchar_t kEllipsis = L'\u2026';
 
 bool IsHighSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// Registry names compare without regard to case.
+bool SameName(std::wstring_view a, std::wstring_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::towupper(a[i]) != std::towupper(b[i])) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -42,15 +53,70 @@ std::wstring WithReason(std::wstring_view text, std::wstring_view reason) {
   return report;
 }
 
-std::optional<std::wstring> LoadFailureText(LoadStatus status, std::wstring_view reason) {
+std::wstring MachineKeyShownName(std::wstring_view keyPath, RegistryView view,
+                                 WindowsBits windows) {
+  std::wstring shown = L"HKEY_LOCAL_MACHINE\\";
+  const std::size_t firstEnd = keyPath.find(L'\\');
+  const std::wstring_view first = keyPath.substr(0, firstEnd);
+  // Only SOFTWARE has a separate 32-bit part; the rest of the machine's keys are shared.
+  if (view == RegistryView::Bits32 && windows == WindowsBits::Bits64 &&
+      SameName(first, L"SOFTWARE")) {
+    shown += first;
+    shown += L"\\WOW6432Node";
+    if (firstEnd != std::wstring_view::npos) shown += keyPath.substr(firstEnd);
+    return shown;
+  }
+  shown += keyPath;
+  return shown;
+}
+
+std::optional<UserMessage> LoadReport(LoadStatus status, std::wstring_view reason,
+                                      std::wstring_view machineKey) {
   switch (status) {
     case LoadStatus::Loaded:
       return std::nullopt;
     case LoadStatus::NotInstalled:
-      // Without Root there is nothing the system could add.
-      return std::wstring(kMissingInstallText);
-    case LoadStatus::Unreadable:
-      return WithReason(kSettingsUnreadableText, reason);
+      // Without Root there is nothing the system could add; the message has always been shown
+      // without an icon.
+      return UserMessage{kMissingInstallText, MessageIcon::None};
+    case LoadStatus::Unreadable: {
+      std::wstring text = kSettingsUnreadableTextBefore;
+      text += machineKey;
+      text += L'.';
+      return UserMessage{WithReason(text, reason), MessageIcon::Warning};
+    }
+  }
+  return std::nullopt;
+}
+
+SaveAnswer SaveReport(SavedTo savedTo) {
+  switch (savedTo) {
+    case SavedTo::Machine:
+    case SavedTo::User:
+      return {true, std::nullopt};
+    case SavedTo::MachineHiddenByUser:
+      // Stored, so the window closes; but this user would go on seeing their older settings.
+      return {true, UserMessage{kUserSettingsKeptText, MessageIcon::Warning}};
+    case SavedTo::Nowhere:
+      // A failed save must never look like success: say so and keep the user's edits.
+      return {false, UserMessage{kSaveFailedText, MessageIcon::Warning}};
+  }
+  return {false, UserMessage{kSaveFailedText, MessageIcon::Warning}};
+}
+
+std::optional<UserMessage> EngineStartReport(LaunchOutcome outcome, std::wstring_view enginePath,
+                                             std::wstring_view reason) {
+  switch (outcome) {
+    case LaunchOutcome::Exited:
+      return std::nullopt;
+    case LaunchOutcome::EngineMissing:
+      return UserMessage{kEngineMissingText, MessageIcon::Warning};
+    case LaunchOutcome::StartFailed: {
+      std::wstring text = kEngineStartFailedText;
+      text += L"\r\n\r\n";
+      text += ShortenPathInMiddle(enginePath, kShownPathMaxLength);
+      return UserMessage{WithReason(text, reason), MessageIcon::Warning};
+    }
   }
   return std::nullopt;
 }

@@ -1,5 +1,5 @@
-// What the user is told when the settings or the engine fail, from the outcome and the system's
-// reason.
+// What the user is told, decided from what happened: loading the settings, saving them, starting
+// the engine. The Win32 side only shows the message it is handed.
 #pragma once
 
 #include <cstddef>
@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/user_message.h"
 #include "settings/settings_record.h"
+#include "startup/engine_command.h"
 
 namespace halvorine {
 
@@ -23,7 +25,25 @@ std::wstring ShortenPathInMiddle(std::wstring_view path, std::size_t maxLength);
 // The text, then the system's reason as a paragraph of its own, without its closing line break.
 std::wstring WithReason(std::wstring_view text, std::wstring_view reason);
 
-// The message for settings that could not be loaded; nothing when they were.
-std::optional<std::wstring> LoadFailureText(LoadStatus status, std::wstring_view reason);
+enum class WindowsBits { Bits32, Bits64 };
+// The registry view a key is opened in: the program's own, or the 32-bit one (KEY_WOW64_32KEY).
+enum class RegistryView { Own, Bits32 };
+
+// A key under HKEY_LOCAL_MACHINE named as the registry editor shows it. On 64-bit Windows the
+// 32-bit view of SOFTWARE lies under SOFTWARE\WOW6432Node; 32-bit Windows has no second view.
+std::wstring MachineKeyShownName(std::wstring_view keyPath, RegistryView view, WindowsBits windows);
+
+// The message for settings that could not be loaded; nothing when they were. `machineKey` is the
+// machine's key as MachineKeyShownName names it.
+std::optional<UserMessage> LoadReport(LoadStatus status, std::wstring_view reason,
+                                      std::wstring_view machineKey);
+
+// What OK comes to: the window closes once the settings are stored somewhere, and stays open with
+// the user's edits when they are stored nowhere.
+SaveAnswer SaveReport(SavedTo savedTo);
+
+// The message for an engine that did not run; nothing once it has run and ended.
+std::optional<UserMessage> EngineStartReport(LaunchOutcome outcome, std::wstring_view enginePath,
+                                             std::wstring_view reason);
 
 }  // namespace halvorine

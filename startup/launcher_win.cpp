@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "common/app_texts.h"
+#include "common/user_message_win.h"
 #include "common/win_handles.h"
-#include "startup/engine_command.h"
+#include "startup/failure_reports.h"
 #include "startup/system_message_win.h"
 
 namespace halvorine {
@@ -64,16 +64,10 @@ LaunchResult StartAndWait(const std::wstring& appPath, const std::wstring& comma
 
 void LaunchAndWait(const std::wstring& appPath, const std::wstring& commandLine, int windowStyle) {
   const LaunchResult result = StartAndWait(appPath, commandLine, windowStyle);
-  switch (result.outcome) {
-    case LaunchOutcome::Exited:
-      break;
-    case LaunchOutcome::EngineMissing:
-      MessageBoxW(nullptr, kEngineMissingText, kAppTitle, MB_OK | MB_ICONEXCLAMATION);
-      break;
-    case LaunchOutcome::StartFailed:
-      MessageBoxW(nullptr, EngineStartFailureText(appPath, SystemMessage(result.error)).c_str(),
-                  kAppTitle, MB_OK | MB_ICONEXCLAMATION);
-      break;
+  const std::wstring reason =
+      result.outcome == LaunchOutcome::StartFailed ? SystemMessage(result.error) : std::wstring();
+  if (const auto message = EngineStartReport(result.outcome, appPath, reason)) {
+    ShowUserMessage(nullptr, *message);
   }
 }
 

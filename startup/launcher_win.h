@@ -5,9 +5,9 @@
 
 #include <string>
 
-namespace halvorine {
+#include "startup/engine_command.h"
 
-enum class LaunchOutcome { Exited, EngineMissing, StartFailed };
+namespace halvorine {
 
 struct LaunchResult {
   LaunchOutcome outcome;
@@ -19,9 +19,8 @@ struct LaunchResult {
 LaunchResult StartAndWait(const std::wstring& appPath, const std::wstring& commandLine,
                           int windowStyle);
 
-// Runs the engine. A missing engine is reported with "Error!"; any other failure to start it with
-// the engine's path and the system's reason. Returns once the engine has ended or the report has
-// been dismissed.
+// Runs the engine and shows the message of a start that failed. Returns once the engine has ended
+// or the message has been dismissed.
 void LaunchAndWait(const std::wstring& appPath, const std::wstring& commandLine, int windowStyle);
 
 }  // namespace halvorine

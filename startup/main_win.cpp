@@ -1,7 +1,7 @@
 // The program's entry: one instance, the switch, the settings, then one call per mode.
 #include <windows.h>
 
-#include "common/app_texts.h"
+#include "common/user_message_win.h"
 #include "common/win_handles.h"
 #include "config_window/form1_win.h"
 #include "settings/registry_store_win.h"
@@ -12,6 +12,7 @@
 #include "startup/screensaver_switch.h"
 #include "startup/single_instance_win.h"
 #include "startup/system_message_win.h"
+#include "startup/windows_bits_win.h"
 
 namespace halvorine {
 namespace {
@@ -23,14 +24,7 @@ void RunConfiguration(HINSTANCE instance, const LoadedSettings& settings) {
   const LockedFields locked = settings.locked;
   const HWND form = CreateForm1(
       instance, settings.record,
-      [locked](const SettingsRecord& edited) {
-        const SavedTo savedTo = SaveSettings(edited, locked);
-        if (savedTo == SavedTo::MachineHiddenByUser) {
-          // Stored, so the window closes; but this user would go on seeing their older settings.
-          MessageBoxW(GetActiveWindow(), kUserSettingsKeptText, kAppTitle, MB_OK | MB_ICONWARNING);
-        }
-        return savedTo != SavedTo::Nowhere;
-      },
+      [locked](const SettingsRecord& edited) { return SaveReport(SaveSettings(edited, locked)); },
       locked);
   if (form == nullptr) return;
   ShowForm1(form);
@@ -39,8 +33,8 @@ void RunConfiguration(HINSTANCE instance, const LoadedSettings& settings) {
 
 void RunEngine(const LoadedSettings& settings) {
   const ScreenSize screen{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  const std::wstring command = BuildEngineCommand(settings.rootDir, settings.record, screen);
-  LaunchAndWait(EnginePath(settings.rootDir), command, kEngineWindowStyle);
+  const EngineCommand engine = BuildEngineCommand(settings.rootDir, settings.record, screen);
+  LaunchAndWait(engine.path, engine.commandLine, kEngineWindowStyle);
 }
 
 }  // namespace
@@ -56,10 +50,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   const LoadResult loaded = LoadSettings();
   const std::wstring reason =
       loaded.status == LoadStatus::Unreadable ? SystemMessage(loaded.error) : std::wstring();
-  if (const std::optional<std::wstring> failure = LoadFailureText(loaded.status, reason)) {
-    // The missing-install message has always been shown without an icon.
-    const UINT icon = loaded.status == LoadStatus::NotInstalled ? 0 : MB_ICONEXCLAMATION;
-    MessageBoxW(nullptr, failure->c_str(), kAppTitle, MB_OK | icon);
+  const RegistryView machineView =
+      kMachineSettings.view == KEY_WOW64_32KEY ? RegistryView::Bits32 : RegistryView::Own;
+  const std::wstring machineKey =
+      MachineKeyShownName(kMachineSettings.path, machineView, ThisWindowsBits());
+  if (const auto failure = LoadReport(loaded.status, reason, machineKey)) {
+    ShowUserMessage(nullptr, *failure);
     return 0;
   }
 

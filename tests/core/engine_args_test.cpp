@@ -147,7 +147,9 @@ TEST(ParseEngineCommandLine, ReadsBackEveryLineTheModuleBuilds) {
           record.antialias = boxes >> 6 & 1;
           record.videoIndex = video;
           record.volume = volume;
-          const std::wstring line = halvorine::BuildEngineCommand(root, record, screen);
+          const halvorine::EngineCommand command =
+              halvorine::BuildEngineCommand(root, record, screen);
+          const std::wstring& line = command.commandLine;
           std::wstring error;
           const auto options = ParseEngineCommandLine(line, &error);
           ASSERT_TRUE(options.has_value()) << Narrow(line) << ": " << Narrow(error);
@@ -157,7 +159,7 @@ TEST(ParseEngineCommandLine, ReadsBackEveryLineTheModuleBuilds) {
           const std::wstring expectedVideo =
               record.useDesktop == 1 ? L"1920x1080" : std::wstring(halvorine::kVideoModes[video]);
           ASSERT_EQ(videoText, expectedVideo) << Narrow(line);
-          ASSERT_EQ(options->programPath, halvorine::EnginePath(root)) << Narrow(line);
+          ASSERT_EQ(options->programPath, command.path) << Narrow(line);
           ASSERT_EQ(options->showFps, record.fps == 1) << Narrow(line);
           ASSERT_EQ(options->lowCpu, record.lowCpu == 1) << Narrow(line);
           ASSERT_EQ(options->sounds, record.sfx == 1) << Narrow(line);

@@ -3,15 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "startup/failure_reports.h"
-
 namespace halvorine {
 namespace {
 
 SettingsRecord Defaults() { return DefaultRecord(); }
 
 TEST(BuildEngineCommand, WorkedExamples) {
-  EXPECT_EQ(BuildEngineCommand(L"C:\\Program Files\\Saver", Defaults(), {1024, 768}),
+  EXPECT_EQ(BuildEngineCommand(L"C:\\Program Files\\Saver", Defaults(), {1024, 768}).commandLine,
             L"\"C:\\Program Files\\Saver\\Ulvo.exe\" /s800x600-10110010");
 
   SettingsRecord record;
@@ -24,7 +22,7 @@ TEST(BuildEngineCommand, WorkedExamples) {
   record.blur = 1;
   record.antialias = 1;
   record.volume = 5;
-  EXPECT_EQ(BuildEngineCommand(L"D:\\Saver", record, {1280, 1024}),
+  EXPECT_EQ(BuildEngineCommand(L"D:\\Saver", record, {1280, 1024}).commandLine,
             L"\"D:\\Saver\\Ulvo.exe\" /s1280x1024-0101115");
 }
 
@@ -100,40 +98,16 @@ TEST(BuildEngineCommand, Fields) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(BuildEngineCommand(c.root, c.record, c.screen), c.expected);
+    const EngineCommand command = BuildEngineCommand(c.root, c.record, c.screen);
+    EXPECT_EQ(command.commandLine, c.expected);
+    // The program started is the one the command line names.
+    EXPECT_EQ(command.path, EnginePath(c.root));
   }
 }
 
 TEST(EnginePath, AppendsABackslashAndTheFileName) {
   EXPECT_EQ(EnginePath(L"C:\\Saver"), L"C:\\Saver\\Ulvo.exe");
   EXPECT_EQ(EnginePath(L"C:\\Sa\"ver"), L"C:\\Sa\"ver\\Ulvo.exe");
-}
-
-TEST(EngineStartFailureText, NamesTheEngineAndTheReason) {
-  struct Case {
-    const wchar_t* reason;
-    const wchar_t* expected;
-  };
-  const Case cases[] = {
-      {L"Access denied.\r\n",
-       L"The screensaver engine could not be started.\r\n\r\nC:\\Saver\\Ulvo.exe\r\n\r\n"
-       L"Access denied."},
-      {L"Bad EXE format.",
-       L"The screensaver engine could not be started.\r\n\r\nC:\\Saver\\Ulvo.exe"
-       L"\r\n\r\nBad EXE format."},
-      {L"", L"The screensaver engine could not be started.\r\n\r\nC:\\Saver\\Ulvo.exe"},
-      {L"\r\n", L"The screensaver engine could not be started.\r\n\r\nC:\\Saver\\Ulvo.exe"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(EngineStartFailureText(L"C:\\Saver\\Ulvo.exe", c.reason), c.expected);
-  }
-}
-
-TEST(EngineStartFailureText, ShortensALongPathInTheMiddle) {
-  const std::wstring engine = L"C:\\" + std::wstring(300, L'x') + L"\\Ulvo.exe";
-  EXPECT_EQ(EngineStartFailureText(engine, L"Too long."),
-            L"The screensaver engine could not be started.\r\n\r\n" +
-                ShortenPathInMiddle(engine, kShownPathMaxLength) + L"\r\n\r\nToo long.");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Failure reports: long paths shortened in the middle, the system's reason, and the message for
-// each way loading the settings can fail.
+// What the user is told: long paths shortened in the middle, the system's reason, the machine's key
+// as the registry editor names it, and the message for each outcome of loading, saving and starting
+// the engine.
 #include "startup/failure_reports.h"
 
 #include <gtest/gtest.h>
@@ -78,20 +79,121 @@ TEST(WithReason, AddsTheReasonAsItsOwnParagraph) {
   }
 }
 
-TEST(LoadFailureText, SaysWhatWentWrong) {
+TEST(MachineKeyShownName, NamesTheKeyWhereTheRegistryEditorShowsIt) {
   struct Case {
-    LoadStatus status;
-    std::optional<std::wstring> expected;
+    std::wstring_view keyPath;
+    RegistryView view;
+    WindowsBits windows;
+    std::wstring_view expected;
   };
+  constexpr std::wstring_view kKey = L"SOFTWARE\\Corvandel\\Halvorine Screensaver";
   const Case cases[] = {
-      {LoadStatus::Loaded, std::nullopt},
-      // A missing install has no system reason worth showing: the message stays as it always was.
-      {LoadStatus::NotInstalled, std::wstring(kMissingInstallText)},
-      {LoadStatus::Unreadable, std::wstring(kSettingsUnreadableText) + L"\r\n\r\nAccess denied."},
+      // The module's own case: the 32-bit view.
+      {kKey, RegistryView::Bits32, WindowsBits::Bits64,
+       L"HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Corvandel\\Halvorine Screensaver"},
+      {kKey, RegistryView::Bits32, WindowsBits::Bits32,
+       L"HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvandel\\Halvorine Screensaver"},
+      {kKey, RegistryView::Own, WindowsBits::Bits64,
+       L"HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvandel\\Halvorine Screensaver"},
+      {kKey, RegistryView::Own, WindowsBits::Bits32,
+       L"HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvandel\\Halvorine Screensaver"},
+      // Registry names ignore case; the path keeps the spelling it was given.
+      {L"Software\\Corvandel", RegistryView::Bits32, WindowsBits::Bits64,
+       L"HKEY_LOCAL_MACHINE\\Software\\WOW6432Node\\Corvandel"},
+      {L"SOFTWARE", RegistryView::Bits32, WindowsBits::Bits64,
+       L"HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node"},
+      // Keys outside SOFTWARE have one view on every Windows.
+      {L"SYSTEM\\CurrentControlSet", RegistryView::Bits32, WindowsBits::Bits64,
+       L"HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet"},
+      {L"SOFTWARE2\\Corvandel", RegistryView::Bits32, WindowsBits::Bits64,
+       L"HKEY_LOCAL_MACHINE\\SOFTWARE2\\Corvandel"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.status));
-    EXPECT_EQ(LoadFailureText(c.status, L"Access denied.\r\n"), c.expected);
+    SCOPED_TRACE(testing::Message() << "view " << static_cast<int>(c.view) << ", windows "
+                                    << static_cast<int>(c.windows) << ", key of "
+                                    << c.keyPath.size() << " characters");
+    EXPECT_EQ(MachineKeyShownName(c.keyPath, c.view, c.windows), c.expected);
+  }
+}
+
+// Every message the user can be told, from the outcome it reports.
+TEST(Reports, EachOutcomeTellsTheUserItsMessage) {
+  struct Case {
+    const char* outcome;
+    std::optional<UserMessage> told;
+    std::optional<UserMessage> expected;
+  };
+  constexpr wchar_t kKey[] =
+      L"HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Corvandel\\Halvorine Screensaver";
+  constexpr wchar_t kEngine[] = L"C:\\Saver\\Ulvo.exe";
+  constexpr wchar_t kStartFailed[] =
+      L"The screensaver engine could not be started.\r\n\r\nC:\\Saver\\Ulvo.exe";
+  const std::wstring longEngine = L"C:\\" + std::wstring(300, L'x') + L"\\Ulvo.exe";
+  const auto warning = [](std::wstring text) {
+    return UserMessage{std::move(text), MessageIcon::Warning};
+  };
+  const Case cases[] = {
+      {"load: loaded", LoadReport(LoadStatus::Loaded, L"", kKey), std::nullopt},
+      // A missing install has no system reason worth showing: the message stays as it always
+      // was, without an icon.
+      {"load: not installed", LoadReport(LoadStatus::NotInstalled, L"", kKey),
+       UserMessage{kMissingInstallText, MessageIcon::None}},
+      {"load: unreadable", LoadReport(LoadStatus::Unreadable, L"Access denied.\r\n", kKey),
+       warning(L"The screensaver's settings could not be read, so it cannot start. Ask your "
+               L"administrator to give you the right to read its registry key, "
+               L"HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Corvandel\\Halvorine Screensaver."
+               L"\r\n\r\nAccess denied.")},
+      {"load: unreadable, no reason",
+       LoadReport(LoadStatus::Unreadable, L"", L"HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvandel"),
+       warning(std::wstring(kSettingsUnreadableTextBefore) +
+               L"HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvandel.")},
+
+      {"save: machine", SaveReport(SavedTo::Machine).message, std::nullopt},
+      {"save: user", SaveReport(SavedTo::User).message, std::nullopt},
+      {"save: machine, hidden by the user's own", SaveReport(SavedTo::MachineHiddenByUser).message,
+       warning(kUserSettingsKeptText)},
+      {"save: nowhere", SaveReport(SavedTo::Nowhere).message, warning(kSaveFailedText)},
+
+      {"engine: ran", EngineStartReport(LaunchOutcome::Exited, kEngine, L""), std::nullopt},
+      // A missing engine has always been reported with this word alone.
+      {"engine: missing", EngineStartReport(LaunchOutcome::EngineMissing, kEngine, L"Not found."),
+       warning(kEngineMissingText)},
+      {"engine: failed",
+       EngineStartReport(LaunchOutcome::StartFailed, kEngine, L"Access denied.\r\n"),
+       warning(std::wstring(kStartFailed) + L"\r\n\r\nAccess denied.")},
+      {"engine: failed, reason without a line break",
+       EngineStartReport(LaunchOutcome::StartFailed, kEngine, L"Bad EXE format."),
+       warning(std::wstring(kStartFailed) + L"\r\n\r\nBad EXE format.")},
+      {"engine: failed, no reason", EngineStartReport(LaunchOutcome::StartFailed, kEngine, L""),
+       warning(kStartFailed)},
+      {"engine: failed, blank reason",
+       EngineStartReport(LaunchOutcome::StartFailed, kEngine, L"\r\n"), warning(kStartFailed)},
+      {"engine: failed, long path shortened in the middle",
+       EngineStartReport(LaunchOutcome::StartFailed, longEngine, L"Too long."),
+       warning(L"The screensaver engine could not be started.\r\n\r\n" +
+               ShortenPathInMiddle(longEngine, kShownPathMaxLength) + L"\r\n\r\nToo long.")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.outcome);
+    ASSERT_EQ(c.told.has_value(), c.expected.has_value());
+    if (!c.told) continue;
+    EXPECT_EQ(c.told->text, c.expected->text);
+    EXPECT_EQ(c.told->icon, c.expected->icon);
+  }
+}
+
+TEST(SaveReport, OnlyASaveThatStoredNothingKeepsTheWindowOpen) {
+  struct Case {
+    SavedTo savedTo;
+    bool done;
+  };
+  const Case cases[] = {{SavedTo::Machine, true},
+                        {SavedTo::User, true},
+                        {SavedTo::MachineHiddenByUser, true},
+                        {SavedTo::Nowhere, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.savedTo));
+    EXPECT_EQ(SaveReport(c.savedTo).done, c.done);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "common/win_handles.h"
 #include "config_window/form1_layout.h"
+#include "startup/failure_reports.h"
 #include "tests/win/test_support_win.h"
 
 namespace halvorine::test {
@@ -29,7 +30,8 @@ SaveRecordFn FakeSettings::Saver() {
       values[std::wstring(name)] = std::wstring(text);
       return WriteStatus::Stored;
     };
-    return SaveRecord(record, write) == WriteStatus::Stored;
+    return SaveReport(SaveRecord(record, write) == WriteStatus::Stored ? SavedTo::Machine
+                                                                       : SavedTo::Nowhere);
   };
 }
 

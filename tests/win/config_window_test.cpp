@@ -845,15 +845,14 @@ void CALLBACK CloseStuckWindow(HWND, UINT, UINT_PTR, DWORD) {
   }
 }
 
-std::optional<SettingsRecord> RunLoopWithFailSafe(HWND form) {
+void RunLoopWithFailSafe(HWND form) {
   g_loopForm = form;
   g_failSafeFired = false;
   const UINT_PTR failSafe = SetTimer(nullptr, 0, 10000, CloseStuckWindow);
-  const std::optional<SettingsRecord> saved = RunForm1(form);
+  RunForm1(form);
   KillTimer(nullptr, failSafe);
   g_loopForm = nullptr;
   EXPECT_FALSE(g_failSafeFired) << "the window was still open";
-  return saved;
 }
 
 TEST_F(Form1Test, ClosingTheWindowSavesNothingAndEndsTheLoop) {
@@ -873,13 +872,13 @@ TEST_F(Form1Test, ClosingTheWindowSavesNothingAndEndsTheLoop) {
     ASSERT_NE(form, nullptr);
     Click(form, Form1Control::BlurBox);
     c.close(form);
-    EXPECT_EQ(RunLoopWithFailSafe(form), std::nullopt);  // returns once the window is gone
+    RunLoopWithFailSafe(form);  // returns once the window is gone
     EXPECT_FALSE(IsWindow(form));
     EXPECT_TRUE(settings.writes.empty());
   }
 }
 
-TEST_F(Form1Test, MessageLoopHandlesDialogKeysAndHandsBackTheSavedRecord) {
+TEST_F(Form1Test, MessageLoopHandlesDialogKeys) {
   struct Case {
     WORD key;
     bool saves;
@@ -894,13 +893,12 @@ TEST_F(Form1Test, MessageLoopHandlesDialogKeysAndHandsBackTheSavedRecord) {
     const SettingsRecord edited = ReadForm1Record(form);
     // Queued but not pumped here: the message loop under test must deliver it.
     ASSERT_TRUE(test::SendKeyPress(form, c.key));
-    const std::optional<SettingsRecord> saved = RunLoopWithFailSafe(form);
+    RunLoopWithFailSafe(form);
     EXPECT_FALSE(IsWindow(form));
     if (c.saves) {
-      EXPECT_EQ(saved, edited);
       EXPECT_EQ(settings.writes, test::SettingValueNames());
+      EXPECT_EQ(settings.Load(), edited);
     } else {
-      EXPECT_EQ(saved, std::nullopt);
       EXPECT_TRUE(settings.writes.empty());
     }
   }

@@ -254,10 +254,16 @@ TEST_F(ModuleSettings, MachineKeyThatMayNotBeReadIsReportedWithTheReasonInEveryM
     ASSERT_NE(box, nullptr) << "no message; " << test::DescribeProcess(module);
     EXPECT_EQ(test::WindowText(box), kAppTitle);
     const std::wstring text = test::MessageBoxText(box);
-    EXPECT_EQ(text.rfind(std::wstring(kSettingsUnreadableText) + L"\r\n\r\n", 0), 0u)
-        << "says the settings cannot be read, not that the program is missing";
-    EXPECT_GT(text.size(), std::wstring(kSettingsUnreadableText).size() + 8)
-        << "gives the system's reason";
+    // The session's Windows is 64-bit, so both builds read the key the registry editor shows
+    // under WOW6432Node.
+    const std::wstring said = std::wstring(kSettingsUnreadableTextBefore) +
+                              L"HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Corvandel\\"
+                              L"Halvorine Screensaver.\r\n\r\n";
+    EXPECT_EQ(text.rfind(said, 0), 0u)
+        << "says the settings cannot be read, not that the program is missing, and names the key "
+           "where the registry editor shows it: "
+        << text;
+    EXPECT_GT(text.size(), said.size() + 4) << "gives the system's reason";
     EXPECT_TRUE(test::MessageBoxHasIcon(box));
     for (HWND window : test::WindowsOfProcess(module.id(), true)) {
       EXPECT_EQ(test::ClassName(window), kDialogClass) << "only the message may be shown";
