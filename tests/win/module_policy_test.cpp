@@ -245,8 +245,7 @@ TEST_F(ModulePolicy, EachPolicyOfTheTemplatesWinsOverTheUsersChoice) {
   }
 }
 
-// The case: the organisation sets blur and a mode for the computer; the user's own
-// "no blur" loses.
+// The organisation sets blur and a mode for the computer; the user's own "no blur" loses.
 TEST_F(ModulePolicy, TheComputersPolicyOverridesTheUsersOwnValue) {
   test::StoreSetting(L"VideoMode", L"800x600");
   test::StoreSetting(L"Blur", L"0", Layer::User);
