@@ -341,23 +341,24 @@ LockedFields LockedOf(std::initializer_list<std::wstring_view> names) {
   return locked;
 }
 
+struct TipSearch {
+  HWND form;
+  HWND tip = nullptr;
+};
+
+BOOL CALLBACK FindTip(HWND window, LPARAM lParam) {
+  auto* search = reinterpret_cast<TipSearch*>(lParam);
+  if (GetWindow(window, GW_OWNER) == search->form && test::ClassName(window) == TOOLTIPS_CLASSW) {
+    search->tip = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 // The tip window of the form, if it has one.
 HWND TipWindowOf(HWND form) {
-  struct Search {
-    HWND form;
-    HWND tip = nullptr;
-  } search{form};
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND window, LPARAM lParam) {
-        auto* s = reinterpret_cast<Search*>(lParam);
-        if (GetWindow(window, GW_OWNER) == s->form && test::ClassName(window) == TOOLTIPS_CLASSW) {
-          s->tip = window;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  TipSearch search{form};
+  EnumThreadWindows(GetCurrentThreadId(), FindTip, reinterpret_cast<LPARAM>(&search));
   return search.tip;
 }
 
