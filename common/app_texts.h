@@ -18,6 +18,8 @@ inline constexpr wchar_t kProductNoticeText[] =
     L"Halvorine Screensaver\r\nCopyright (C) 2026 Corvandel. All rights reserved.";
 inline constexpr wchar_t kVolumeTextBefore[] = L"Volume [";
 inline constexpr wchar_t kVolumeTextAfter[] = L"%]";
+// The tip of a control whose setting a Group Policy sets.
+inline constexpr wchar_t kLockedByPolicyText[] = L"Set by your organization's policy";
 // Shown when OK could store the settings neither for the computer nor for the user; the window
 // stays open with the user's edits.
 inline constexpr wchar_t kSaveFailedText[] =

@@ -13,6 +13,8 @@ packages=(
 )
 # The installer packages (wixl, msiinfo), the release zips and their signing.
 packages+=(wixl msitools zip unzip osslsigncode openssl)
+# xmllint, which checks the Administrative Templates.
+packages+=(libxml2-utils)
 # A display with several monitors for the engine's tests: Xorg's dummy driver, placed by xrandr.
 packages+=(xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils)
 missing=()

@@ -20,10 +20,12 @@ namespace {
 constexpr UINT kPreviewLifetimeMs = 100;
 constexpr int kEngineWindowStyle = SW_SHOWNORMAL;
 
-void RunConfiguration(HINSTANCE instance, const SettingsRecord& record) {
-  const HWND form = CreateForm1(instance, record, [](const SettingsRecord& edited) {
-    return SaveReport(SaveSettings(edited));
-  });
+void RunConfiguration(HINSTANCE instance, const LoadedSettings& settings) {
+  const LockedFields locked = settings.locked;
+  const HWND form = CreateForm1(
+      instance, settings.record,
+      [locked](const SettingsRecord& edited) { return SaveReport(SaveSettings(edited, locked)); },
+      locked);
   if (form == nullptr) return;
   ShowForm1(form);
   RunForm1(form);
@@ -64,7 +66,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
       RunPreview(SetTimer(nullptr, 0, kPreviewLifetimeMs, nullptr));
       break;
     case ScreensaverMode::Configure:
-      RunConfiguration(instance, loaded.settings.record);
+      RunConfiguration(instance, loaded.settings);
       break;
     case ScreensaverMode::ChangePassword:
       MessageBeep(MB_OK);
