@@ -156,7 +156,7 @@ prepare_signing() {
   local key_public certificate found=""
   key_public=$(openssl pkey -in "$secrets/key.pem" -pubout 2>/dev/null)
   mkdir "$secrets/each"
-  awk -v dir="$secrets/each" '/BEGIN CERTIFICATE/ { n++ } n { print > (dir "/" n ".pem") } /END CERTIFICATE/ { close(dir "/" n ".pem") }' \
+  awk -v dir="$secrets/each" '/BEGIN CERTIFICATE/ { n++; inside = 1 } inside { print > (dir "/" n ".pem") } /END CERTIFICATE/ { inside = 0 }' \
     "$secrets/certificates.pem"
   for certificate in "$secrets"/each/*.pem; do
     [ -f "$certificate" ] || continue
