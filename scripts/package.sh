@@ -196,15 +196,15 @@ check_certificate() {
   not_after=$(date -d "$(openssl x509 -in "$certificate" -noout -enddate | cut -d= -f2)" +%s)
   now=$(date +%s)
   if [ "$now" -ge "$not_after" ]; then
-    fail "the certificate \"$subject\" in $pkcs12 expired on $(date -d "@$not_after" '+%Y-%m-%d %H:%M UTC'): Windows would reject the signature."
+    fail "the certificate \"$subject\" in $pkcs12 expired on $(date -d "@$not_after" '+%Y-%m-%d %H:%M:%S UTC'): Windows would reject the signature."
   fi
   if [ "$now" -lt "$not_before" ]; then
-    fail "the certificate \"$subject\" in $pkcs12 is not valid before $(date -d "@$not_before" '+%Y-%m-%d %H:%M UTC')."
+    fail "the certificate \"$subject\" in $pkcs12 is not valid before $(date -d "@$not_before" '+%Y-%m-%d %H:%M:%S UTC')."
   fi
   if [ -z "${HALVORINE_SIGN_TIMESTAMP_URL:-}" ]; then
     signing_time=$SOURCE_DATE_EPOCH
     if [ "$signing_time" -lt "$not_before" ] || [ "$signing_time" -ge "$not_after" ]; then
-      fail "the certificate \"$subject\" in $pkcs12 is valid from $(date -d "@$not_before" '+%Y-%m-%d %H:%M') to $(date -d "@$not_after" '+%Y-%m-%d %H:%M UTC'), but without a timestamp server the files are signed at $(date -d "@$signing_time" '+%Y-%m-%d %H:%M UTC') (SOURCE_DATE_EPOCH): set HALVORINE_SIGN_TIMESTAMP_URL, or SOURCE_DATE_EPOCH to a time within it."
+      fail "the certificate \"$subject\" in $pkcs12 is valid from $(date -d "@$not_before" '+%Y-%m-%d %H:%M:%S') to $(date -d "@$not_after" '+%Y-%m-%d %H:%M:%S UTC'), but without a timestamp server the files are signed at $(date -d "@$signing_time" '+%Y-%m-%d %H:%M:%S UTC') (SOURCE_DATE_EPOCH): set HALVORINE_SIGN_TIMESTAMP_URL, or SOURCE_DATE_EPOCH to a time within it."
     fi
   fi
 }

@@ -15,9 +15,6 @@ rm -rf "$dir"
 mkdir -p "$dir/ca" "$dir/tmp" "$dir/work"
 # Every temporary folder of a run lands in tmp/ or beside the release in work/.
 export TMPDIR=$dir/tmp
-# Signing at a time the throwaway certificates cover.
-SOURCE_DATE_EPOCH=$(date +%s)
-export SOURCE_DATE_EPOCH
 unset HALVORINE_SIGN_PKCS12 HALVORINE_SIGN_PASSWORD_FILE HALVORINE_SIGN_TIMESTAMP_URL
 status=0
 failed() {
@@ -48,6 +45,9 @@ openssl pkcs12 -export -inkey server.key -in server.pem -certfile root.pem -out 
 openssl pkcs12 -export -inkey expired.key -in expired.pem -certfile root.pem -out expired.p12 -passout file:password
 openssl pkcs12 -export -nokeys -in signer.pem -certfile root.pem -out nokey.p12 -passout file:password
 [ -f nokey.p12 ] || { echo "FAIL making the certificates"; exit 1; }
+# Signing at a time the throwaway certificates cover.
+SOURCE_DATE_EPOCH=$(date +%s)
+export SOURCE_DATE_EPOCH
 cd "$dir/work" || exit 1
 
 # The state of a folder: every name, size, time and checksum below it.
@@ -86,7 +86,7 @@ refusals=(
   "wrong password|HALVORINE_SIGN_PKCS12=$p12/signer.p12 HALVORINE_SIGN_PASSWORD_FILE=$p12/empty-password|PKCS#12 file $p12/signer.p12 with the password from the password file $p12/empty-password"
   "missing PKCS#12|HALVORINE_SIGN_PKCS12=$p12/missing.p12 HALVORINE_SIGN_PASSWORD_FILE=$p12/password|cannot read the PKCS#12 file $p12/missing.p12"
   "missing password file|HALVORINE_SIGN_PKCS12=$p12/signer.p12 HALVORINE_SIGN_PASSWORD_FILE=$p12/missing|cannot read the password file $p12/missing"
-  "signing time outside the certificate|HALVORINE_SIGN_PKCS12=$p12/signer.p12 HALVORINE_SIGN_PASSWORD_FILE=$p12/password SOURCE_DATE_EPOCH=1000000000|without a timestamp server the files are signed at 2001-09-09"
+  "signing time outside the certificate|HALVORINE_SIGN_PKCS12=$p12/signer.p12 HALVORINE_SIGN_PASSWORD_FILE=$p12/password SOURCE_DATE_EPOCH=1000000000|without a timestamp server the files are signed at 2001-09-09 01:46:40"
   "build without programs|HALVORINE_SIGN_PKCS12=|$dir/hollow/halvorine.scr is missing"
 )
 for refusal in "${refusals[@]}"; do
@@ -115,23 +115,19 @@ wait $run && failed "interrupted: exit 0"
 [ "$(snapshot dist)" = "$earlier" ] || failed "interrupted: the earlier release changed"
 no_leftovers "interrupted"
 
-# An empty password, from an empty file and from empty standard input, signs; the new release
-# replaces the earlier one and verifies against the root.
-for source in file stdin; do
-  if [ $source = file ]; then password_file=$p12/empty-password; else password_file=-; fi
-  if ! HALVORINE_SIGN_PKCS12=$p12/signer-empty.p12 HALVORINE_SIGN_PASSWORD_FILE=$password_file \
-    bash "$package" --from-builds dist "$win64" "$win32" >"$dir/empty.log" 2>&1 </dev/null; then
-    cat "$dir/empty.log"
-    failed "signing with an empty password from $source"
-    continue
-  fi
-  [ ! -e dist/UNSIGNED.txt ] || failed "empty password from $source: the signed release still has UNSIGNED.txt"
+# An empty password from an empty file signs (from empty standard input: the changed tree below);
+# the new release replaces the earlier one and verifies against the root.
+if HALVORINE_SIGN_PKCS12=$p12/signer-empty.p12 HALVORINE_SIGN_PASSWORD_FILE=$p12/empty-password \
+  bash "$package" --from-builds dist "$win64" "$win32" >"$dir/empty.log" 2>&1; then
+  [ ! -e dist/UNSIGNED.txt ] || failed "empty password: the signed release still has UNSIGNED.txt"
   for msi in dist/*.msi; do
-    osslsigncode verify -CAfile "$p12/root.pem" -in "$msi" >/dev/null 2>&1 ||
-      failed "empty password from $source: $msi does not verify"
+    osslsigncode verify -CAfile "$p12/root.pem" -in "$msi" >/dev/null 2>&1 || failed "empty password: $msi does not verify"
   done
-  no_leftovers "signed with an empty password from $source"
-done
+else
+  cat "$dir/empty.log"
+  failed "signing with an empty password from a file"
+fi
+no_leftovers "signed with an empty password"
 
 # --compare with relative folders writes nothing where it runs and finds the cabinet's difference.
 mkdir -p "$dir/compare" && cd "$dir/compare" || exit 1
@@ -182,13 +178,16 @@ grep -q 'notes.txt' "$dir/modified.log" && failed "a changed tree: an untracked 
 bash "$tree/scripts/package.sh" --allow-modified --from-builds modified "$win64" "$win32" >"$dir/modified.log" 2>&1 &&
   failed "a changed tree with unmarked programs: exit 0"
 grep -q "HALVORINE_SPECIAL_BUILD=\"$special\"" "$dir/modified.log" || { cat "$dir/modified.log"; failed "unmarked programs: the message"; }
-if bash "$tree/scripts/package.sh" --allow-modified --from-builds modified "${changed[@]}" >"$dir/modified.log" 2>&1; then
+if HALVORINE_SIGN_PKCS12=$p12/signer-empty.p12 HALVORINE_SIGN_PASSWORD_FILE=- \
+  bash "$tree/scripts/package.sh" --allow-modified --from-builds modified "${changed[@]}" >"$dir/modified.log" 2>&1 </dev/null; then
+  osslsigncode verify -CAfile "$p12/root.pem" -in modified/*-x86.msi >/dev/null 2>&1 ||
+    failed "empty password from standard input: the package does not verify"
   grep -q 'this release is MODIFIED' "$dir/modified.log" || failed "--allow-modified: the output does not say MODIFIED"
   grep -q ' M README.md' modified/MODIFIED.txt 2>/dev/null || failed "--allow-modified: MODIFIED.txt does not name README.md"
   grep -qF "$special" modified/MODIFIED.txt 2>/dev/null || failed "--allow-modified: MODIFIED.txt does not quote the programs' special build"
 else
   cat "$dir/modified.log"
-  failed "--allow-modified"
+  failed "--allow-modified, signed with an empty password from standard input"
 fi
 rm -rf "$dir/tree" "$dir/changed-"* "$dir/compare"
 exit $status

@@ -26,6 +26,10 @@ openssl pkcs12 -export -inkey signer.key -in signer.pem -certfile root.pem -out 
   -passout file:password || { echo "FAIL making the certificate"; exit 1; }
 cd - >/dev/null || exit 1
 
+# Without a timestamp server the files are signed at SOURCE_DATE_EPOCH, which the certificate
+# must cover.
+SOURCE_DATE_EPOCH=$(date +%s)
+export SOURCE_DATE_EPOCH
 export HALVORINE_SIGN_PKCS12=$dir/ca/signer.p12
 unset HALVORINE_SIGN_TIMESTAMP_URL
 status=0
