@@ -47,7 +47,7 @@ fi
 # Every shipped file: the packages and zips as downloaded, the programs as they come out of them.
 mkdir -p "$dir/unpacked"
 files=("$dir"/dist/*.msi)
-for zip in "$dir"/dist/*.zip; do
+for zip in "$dir"/dist/*-x64.zip "$dir"/dist/*-x86.zip; do
   name=$(basename "$zip" .zip)
   mkdir -p "$dir/unpacked/$name.zip" "$dir/unpacked/$name.msi"
   (cd "$dir/unpacked/$name.zip" && unzip -q "$zip")
