@@ -183,14 +183,14 @@ read_pkcs12() {
 check_certificate() {
   local certificate=$1 subject usage key_usage not_before not_after now signing_time
   subject=$(openssl x509 -in "$certificate" -noout -subject -nameopt oneline | sed 's/^subject= *//')
-  usage=$(openssl x509 -in "$certificate" -noout -ext extendedKeyUsage 2>/dev/null | sed 1d | tr -d ' ')
+  usage=$(openssl x509 -in "$certificate" -noout -ext extendedKeyUsage 2>/dev/null | sed -e 1d -e 's/^ *//')
   # Without the extension a certificate serves every purpose.
-  if [ -n "$usage" ] && ! echo ",$usage," | grep -qE ',(CodeSigning|AnyExtendedKeyUsage),'; then
-    fail "the certificate \"$subject\" in $pkcs12 is not for code signing (its purposes: ${usage//,/, }): Windows would reject the signature."
+  if [ -n "$usage" ] && ! echo "$usage" | grep -qE '(^|, )(Code Signing|Any Extended Key Usage)(,|$)'; then
+    fail "the certificate \"$subject\" in $pkcs12 is not for code signing (its purposes: $usage): Windows would reject the signature."
   fi
-  key_usage=$(openssl x509 -in "$certificate" -noout -ext keyUsage 2>/dev/null | sed 1d | tr -d ' ')
-  if [ -n "$key_usage" ] && ! echo ",$key_usage," | grep -q ',DigitalSignature,'; then
-    fail "the certificate \"$subject\" in $pkcs12 may not make digital signatures (its key usage: ${key_usage//,/, }): Windows would reject the signature."
+  key_usage=$(openssl x509 -in "$certificate" -noout -ext keyUsage 2>/dev/null | sed -e 1d -e 's/^ *//')
+  if [ -n "$key_usage" ] && ! echo "$key_usage" | grep -qE '(^|, )Digital Signature(,|$)'; then
+    fail "the certificate \"$subject\" in $pkcs12 may not make digital signatures (its key usage: $key_usage): Windows would reject the signature."
   fi
   not_before=$(date -d "$(openssl x509 -in "$certificate" -noout -startdate | cut -d= -f2)" +%s)
   not_after=$(date -d "$(openssl x509 -in "$certificate" -noout -enddate | cut -d= -f2)" +%s)
