@@ -78,8 +78,9 @@ tree_changes() {
   while IFS= read -r -d '' file; do
     for build in "$@"; do
       [ -d "$build" ] || continue
+      # Compilers write the dependencies they find relative to the build folder.
       if grep -rqsF --include='*.make' --include='*.d' --include='*.cmake' --include='build.ninja' \
-        -e "$root/$file" "$build"; then
+        -e "$root/$file" -e "$(realpath -m --relative-to="$build" "$root/$file")" "$build"; then
         echo "?? $file"
         break
       fi

@@ -164,7 +164,8 @@ for build in "$win64" "$win32"; do
   cp "$build/halvorine.scr" "$build/Ulvo.exe" "$copy/"
   sed '/^special_build=/d' "$build/installer/release.env" >"$copy/installer/release.env"
   echo "special_build='$special'" >>"$copy/installer/release.env"
-  echo "x.obj: $tree/engine/new_part.h" >"$copy/CMakeFiles/ulvo.dir/compiler_depend.make"
+  # As the compiler writes it, relative to the build folder.
+  echo "x.obj: $(realpath -m --relative-to="$copy" "$tree/engine/new_part.h")" >"$copy/CMakeFiles/ulvo.dir/x.cpp.obj.d"
 done
 changed=("$dir/changed-$(basename "$win64")" "$dir/changed-$(basename "$win32")")
 cd "$dir/work" || exit 1
