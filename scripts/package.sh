@@ -224,7 +224,10 @@ sign() {
   fi
   mv "$file.signed" "$file"
   if ! osslsigncode verify -CAfile "$secrets/chain.pem" -in "$file" >"$secrets/verify.log" 2>&1; then
-    fail "$name, signed with $pkcs12, does not verify against the certificate's own chain: $(grep -iE 'error|fail' "$secrets/verify.log" | grep -v '^Failed$' | head -1)"
+    local reason
+    reason=$(grep -o 'Verify error:.*' "$secrets/verify.log" | head -1)
+    [ -n "$reason" ] || reason=$(grep -iE 'error|fail' "$secrets/verify.log" | grep -v '^Failed$' | head -1)
+    fail "$name, signed with $pkcs12, does not verify against the certificate's own chain (${reason:-no reason given}): the PKCS#12 file must hold the certificates up to a root."
   fi
 }
 

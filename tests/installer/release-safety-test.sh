@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The release command does not mislead its maker: it refuses a certificate Windows would reject,
-# a wrong password or a missing file with one sentence naming the file, keeps the earlier release
-# whole when a run fails or is interrupted, leaves no temporary folder, signs with an empty
-# password, takes relative folders, and refuses a tree with uncommitted changes unless asked, when
-# the release says so.
+# a signed file that does not verify, a wrong password or a missing file with one sentence naming
+# the file, keeps the earlier release whole when a run fails or is interrupted, leaves no temporary
+# folder, signs with an empty password, takes relative folders, and refuses a tree with
+# uncommitted changes unless asked, when the release says so.
 # Usage: release-safety-test.sh DIR WIN64_BUILD WIN32_BUILD
 set -u
 dir=$1
@@ -43,6 +43,7 @@ openssl pkcs12 -export -inkey signer.key -in signer.pem -certfile root.pem -out 
 openssl pkcs12 -export -inkey signer.key -in signer.pem -certfile root.pem -out signer-empty.p12 -passout pass:
 openssl pkcs12 -export -inkey server.key -in server.pem -certfile root.pem -out server.p12 -passout file:password
 openssl pkcs12 -export -inkey expired.key -in expired.pem -certfile root.pem -out expired.p12 -passout file:password
+openssl pkcs12 -export -inkey signer.key -in signer.pem -out signer-alone.p12 -passout file:password
 openssl pkcs12 -export -nokeys -in signer.pem -certfile root.pem -out nokey.p12 -passout file:password
 [ -f nokey.p12 ] || { echo "FAIL making the certificates"; exit 1; }
 # Signing at a time the throwaway certificates cover.
@@ -82,6 +83,7 @@ p12=$dir/ca
 refusals=(
   "server-only purpose|HALVORINE_SIGN_PKCS12=$p12/server.p12 HALVORINE_SIGN_PASSWORD_FILE=$p12/password|$p12/server.p12 is not for code signing"
   "expired|HALVORINE_SIGN_PKCS12=$p12/expired.p12 HALVORINE_SIGN_PASSWORD_FILE=$p12/password|$p12/expired.p12 expired on"
+  "a chain without its root|HALVORINE_SIGN_PKCS12=$p12/signer-alone.p12 HALVORINE_SIGN_PASSWORD_FILE=$p12/password|signed with $p12/signer-alone.p12, does not verify against the certificate's own chain"
   "no private key|HALVORINE_SIGN_PKCS12=$p12/nokey.p12 HALVORINE_SIGN_PASSWORD_FILE=$p12/password|$p12/nokey.p12 holds no private key"
   "wrong password|HALVORINE_SIGN_PKCS12=$p12/signer.p12 HALVORINE_SIGN_PASSWORD_FILE=$p12/empty-password|PKCS#12 file $p12/signer.p12 with the password from the password file $p12/empty-password"
   "missing PKCS#12|HALVORINE_SIGN_PKCS12=$p12/missing.p12 HALVORINE_SIGN_PASSWORD_FILE=$p12/password|cannot read the PKCS#12 file $p12/missing.p12"
