@@ -14,10 +14,10 @@ namespace halvorine {
 // Stores the record the user confirmed with OK; false when it could not be stored anywhere.
 using SaveRecordFn = std::function<bool(const SettingsRecord&)>;
 
-// Creates Form1 hidden, showing the record.
+// Creates Form1 hidden, centred on the primary screen, showing the record.
 HWND CreateForm1(HINSTANCE instance, const SettingsRecord& record, SaveRecordFn save);
 
-// Shows the window modeless, centred, with the focus on the picture.
+// Shows the window modeless where it was created, with the focus on the picture.
 void ShowForm1(HWND form);
 
 // The settings as the controls show them now.

@@ -67,7 +67,17 @@ win::UniqueKey CreateKey(const RegistryKeyName& name, REGSAM access) {
 }
 
 const RegistryKeyName& SettingsKeyName(Layer layer) {
-  return layer == Layer::Machine ? kMachineSettings : kUserSettings;
+  switch (layer) {
+    case Layer::Machine:
+      return kMachineSettings;
+    case Layer::User:
+      return kUserSettings;
+    case Layer::MachinePolicy:
+      return kMachinePolicy;
+    case Layer::UserPolicy:
+      break;
+  }
+  return kUserPolicy;
 }
 
 void DeleteSettingsKey(Layer layer) {

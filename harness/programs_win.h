@@ -29,8 +29,9 @@ std::wstring TempFilePath(const std::wstring& stem);
 
 Process StartModule(const std::wstring& arguments);
 
-// The two settings keys: the machine's, in the view the module uses, and the user's own.
-enum class Layer { Machine, User };
+// The settings keys: the machine's, in the view the module uses, the user's own, and the two
+// policy keys that Group Policy writes.
+enum class Layer { Machine, User, MachinePolicy, UserPolicy };
 const RegistryKeyName& SettingsKeyName(Layer layer);
 // A key opened, or created when missing, in its own view; empty on failure.
 win::UniqueKey OpenKey(const RegistryKeyName& name, REGSAM access);

@@ -28,19 +28,23 @@ WriteStatus OpenForWriting(const RegistryKeyName& name, win::UniqueKey& key) {
                                   KEY_SET_VALUE | name.view, nullptr, key.put(), nullptr));
 }
 
-WriteStatus SaveToKey(const RegistryKeyName& name, const SettingsRecord& record) {
+WriteStatus SaveToKey(const RegistryKeyName& name, const SettingsRecord& record,
+                      const LockedFields& locked) {
   win::UniqueKey key;
   const WriteStatus opened = OpenForWriting(name, key);
   if (opened != WriteStatus::Stored) return opened;
-  return SaveRecord(record, [&key](std::wstring_view valueName, std::wstring_view text) {
-    return WriteRegString(key.get(), std::wstring(valueName), std::wstring(text));
-  });
+  return SaveRecord(
+      record,
+      [&key](std::wstring_view valueName, std::wstring_view text) {
+        return WriteRegString(key.get(), std::wstring(valueName), std::wstring(text));
+      },
+      locked);
 }
 
-// Removes the nine settings from the user's key; the key itself and anything else in it stay.
-// Stored when the key holds no setting text afterwards, the one state in which the machine's
-// values are what the user sees.
-WriteStatus ClearUserSettings() {
+// Removes the unlocked settings from the user's key; the key itself, locked settings and anything
+// else in it stay. Stored when the key holds none of those setting texts afterwards, the one state
+// in which the machine's values are what the user sees.
+WriteStatus ClearUserSettings(const LockedFields& locked) {
   win::UniqueKey key;
   const LONG opened =
       RegOpenKeyExW(kUserSettings.root, kUserSettings.path, 0,
@@ -49,16 +53,19 @@ WriteStatus ClearUserSettings() {
   if (opened != ERROR_SUCCESS) {
     // A key the user may not change only matters when it holds a setting that would be read.
     const win::UniqueKey readable = OpenForReading(kUserSettings);
-    for (const SettingField& field : kSettingFields) {
-      if (!ReadRegString(readable.get(), std::wstring(field.valueName)).empty()) {
+    for (size_t i = 0; i < kSettingFields.size(); ++i) {
+      if (!locked[i] &&
+          !ReadRegString(readable.get(), std::wstring(kSettingFields[i].valueName)).empty()) {
         return StatusOf(opened);
       }
     }
     return WriteStatus::Stored;
   }
   WriteStatus outcome = WriteStatus::Stored;
-  for (const SettingField& field : kSettingFields) {
-    const LONG removed = RegDeleteValueW(key.get(), std::wstring(field.valueName).c_str());
+  for (size_t i = 0; i < kSettingFields.size(); ++i) {
+    if (locked[i]) continue;
+    const LONG removed =
+        RegDeleteValueW(key.get(), std::wstring(kSettingFields[i].valueName).c_str());
     if (removed != ERROR_SUCCESS && removed != ERROR_FILE_NOT_FOUND) outcome = StatusOf(removed);
   }
   return outcome;
@@ -116,25 +123,33 @@ LoadResult LoadSettings() {
     result.error = static_cast<DWORD>(opened);
     return result;
   }
-  std::optional<win::UniqueKey> user;  // opened only once the install root is known to be there
-  const bool found = LoadLayeredRecord(
-      [&machine](std::wstring_view name) {
-        return ReadRegString(machine.get(), std::wstring(name));
-      },
-      [&user](std::wstring_view name) {
-        if (!user) user = OpenForReading(kUserSettings);
-        return ReadRegString(user->get(), std::wstring(name));
-      },
-      result.settings.rootDir, result.settings.record);
+  // The other keys are opened only once the install root is known to be there. One that may not
+  // be opened reads as empty: a policy the user may not read is no reason to stop the screensaver.
+  const auto readerOf = [](const RegistryKeyName& name, std::optional<win::UniqueKey>& key) {
+    return [&name, &key](std::wstring_view valueName) {
+      if (!key) key = OpenForReading(name);
+      return ReadRegString(key->get(), std::wstring(valueName));
+    };
+  };
+  std::optional<win::UniqueKey> machinePolicy;
+  std::optional<win::UniqueKey> userPolicy;
+  std::optional<win::UniqueKey> user;
+  const bool found = LoadManagedRecord(
+      {readerOf(kMachinePolicy, machinePolicy), readerOf(kUserPolicy, userPolicy),
+       readerOf(kUserSettings, user),
+       [&machine](std::wstring_view name) {
+         return ReadRegString(machine.get(), std::wstring(name));
+       }},
+      result.settings.rootDir, result.settings.record, result.settings.locked);
   result.status = found ? LoadStatus::Loaded : LoadStatus::NotInstalled;
   return result;
 }
 
-SavedTo SaveSettings(const SettingsRecord& record) {
+SavedTo SaveSettings(const SettingsRecord& record, const LockedFields& locked) {
   return SaveLayered({
-      [&record] { return SaveToKey(kMachineSettings, record); },
-      [&record] { return SaveToKey(kUserSettings, record); },
-      ClearUserSettings,
+      [&] { return SaveToKey(kMachineSettings, record, locked); },
+      [&] { return SaveToKey(kUserSettings, record, locked); },
+      [&] { return ClearUserSettings(locked); },
   });
 }
 

@@ -24,6 +24,12 @@ struct RegistryKeyName {
 inline const RegistryKeyName kMachineSettings{HKEY_LOCAL_MACHINE, kSettingsKey, KEY_WOW64_32KEY};
 inline const RegistryKeyName kUserSettings{HKEY_CURRENT_USER, kUserSettingsKey, 0};
 
+// Where Group Policy puts an organisation's settings; the module only ever reads them. The
+// machine's lies in the native view, where Group Policy writes, for both builds.
+inline constexpr wchar_t kPolicyKey[] = L"SOFTWARE\\Policies\\Corvandel\\Halvorine Screensaver";
+inline const RegistryKeyName kMachinePolicy{HKEY_LOCAL_MACHINE, kPolicyKey, KEY_WOW64_64KEY};
+inline const RegistryKeyName kUserPolicy{HKEY_CURRENT_USER, kPolicyKey, 0};
+
 // The text of a REG_SZ value of an open key, cut at its first NUL; the empty text on every
 // failure, a null key included.
 std::wstring ReadRegString(HKEY key, const std::wstring& valueName);
@@ -39,6 +45,7 @@ WriteStatus WriteRegString(HKEY root, const std::wstring& keyPath, const std::ws
 struct LoadedSettings {
   std::wstring rootDir;
   SettingsRecord record;
+  LockedFields locked{};  // the settings a policy sets
 };
 
 struct LoadResult {
@@ -47,13 +54,14 @@ struct LoadResult {
   LoadedSettings settings;      // when Loaded
 };
 
-// The install root from the machine's key and the record, the user's own values over the
-// machine's. Opens each key once.
+// The install root from the machine's key and the record: the machine's policy over the user's
+// policy over the user's own values over the machine's. A policy key that may not be read counts
+// as absent. Opens each key once.
 LoadResult LoadSettings();
 
 // Saves the record to the machine's key, or to the user's own key when the machine's refuses
 // access. After a save to the machine's key the user's own values are removed, or overwritten
-// with the same values when they cannot be.
-SavedTo SaveSettings(const SettingsRecord& record);
+// with the same values when they cannot be. Locked settings are neither written nor removed.
+SavedTo SaveSettings(const SettingsRecord& record, const LockedFields& locked = {});
 
 }  // namespace halvorine

@@ -92,21 +92,39 @@ bool LoadRecord(const ReadValue& read, std::wstring& rootDir, SettingsRecord& re
 
 bool LoadLayeredRecord(const ReadValue& machine, const ReadValue& user, std::wstring& rootDir,
                        SettingsRecord& record) {
+  LockedFields locked{};
+  return LoadManagedRecord({nullptr, nullptr, user, machine}, rootDir, record, locked);
+}
+
+bool LoadManagedRecord(const SettingsSources& sources, std::wstring& rootDir,
+                       SettingsRecord& record, LockedFields& locked) {
+  locked = {};
   record.videoIndex = 0;  // "640x480" stays when no stored mode matches
-  // The install folder belongs to the installer: a root in the user's key is never used.
-  rootDir = machine(kRootValueName);
+  // The install folder belongs to the installer: a root in a policy or the user's key is never
+  // used.
+  rootDir = sources.machine(kRootValueName);
   if (rootDir.empty()) return false;
-  for (const SettingField& field : kSettingFields) {
-    std::wstring text = user ? user(field.valueName) : std::wstring();
-    if (text.empty()) text = machine(field.valueName);
+  for (size_t i = 0; i < kSettingFields.size(); ++i) {
+    const SettingField& field = kSettingFields[i];
+    const auto textOf = [&field](const ReadValue& read) {
+      return read ? read(field.valueName) : std::wstring();
+    };
+    std::wstring text = textOf(sources.machinePolicy);
+    if (text.empty()) text = textOf(sources.userPolicy);
+    locked[i] = !text.empty();
+    if (text.empty()) text = textOf(sources.user);
+    if (text.empty()) text = textOf(sources.machine);
     ApplyStoredText(field, text, record);
   }
   return true;
 }
 
-WriteStatus SaveRecord(const SettingsRecord& record, const WriteValue& write) {
+WriteStatus SaveRecord(const SettingsRecord& record, const WriteValue& write,
+                       const LockedFields& locked) {
   WriteStatus outcome = WriteStatus::Stored;
-  for (const SettingField& field : kSettingFields) {
+  for (size_t i = 0; i < kSettingFields.size(); ++i) {
+    if (locked[i]) continue;
+    const SettingField& field = kSettingFields[i];
     // Every value is written even after a failure, so one refused value loses no others.
     const WriteStatus status = write(field.valueName, StoredText(field, record));
     // A refusal for lack of rights outweighs any other failure.

@@ -88,9 +88,36 @@ bool LoadRecord(const ReadValue& read, std::wstring& rootDir, SettingsRecord& re
 bool LoadLayeredRecord(const ReadValue& machine, const ReadValue& user, std::wstring& rootDir,
                        SettingsRecord& record);
 
-// Writes the nine settings in the stored order. Stored only when every write was stored;
-// AccessDenied when any write was refused for lack of rights.
-WriteStatus SaveRecord(const SettingsRecord& record, const WriteValue& write);
+// Which settings a policy sets, indexed like kSettingFields. A locked setting shows the policy's
+// value and is never saved, so that the user's own stored choice returns when the policy goes.
+using LockedFields = std::array<bool, kSettingFields.size()>;
+
+inline bool AnyLocked(const LockedFields& locked) {
+  for (bool isLocked : locked) {
+    if (isLocked) return true;
+  }
+  return false;
+}
+
+// Where the settings are read from, first to last for each setting. An empty reader is a layer
+// that is not there. The install root comes from the machine's key alone, never from a policy.
+struct SettingsSources {
+  ReadValue machinePolicy;
+  ReadValue userPolicy;
+  ReadValue user;
+  ReadValue machine;
+};
+
+// Reads the install root from the machine's key, then each setting from the first layer that holds
+// a text for it, by that setting's reading rule. A setting whose text comes from a policy is locked.
+// Returns false, with nothing read after it, when the install root is empty.
+bool LoadManagedRecord(const SettingsSources& sources, std::wstring& rootDir,
+                       SettingsRecord& record, LockedFields& locked);
+
+// Writes the nine settings in the stored order, skipping locked ones. Stored only when every write
+// was stored; AccessDenied when any write was refused for lack of rights.
+WriteStatus SaveRecord(const SettingsRecord& record, const WriteValue& write,
+                       const LockedFields& locked = {});
 
 // Where a save ended up. MachineHiddenByUser: stored in the machine's key, but the user's own older
 // values could be neither removed nor replaced, so they still win over it for this user.

@@ -19,9 +19,10 @@ namespace {
 constexpr UINT kPreviewLifetimeMs = 100;
 constexpr int kEngineWindowStyle = SW_SHOWNORMAL;
 
-void RunConfiguration(HINSTANCE instance, const SettingsRecord& record) {
-  const HWND form = CreateForm1(instance, record, [](const SettingsRecord& edited) {
-    const SavedTo savedTo = SaveSettings(edited);
+void RunConfiguration(HINSTANCE instance, const LoadedSettings& settings) {
+  const LockedFields locked = settings.locked;
+  const HWND form = CreateForm1(instance, settings.record, [locked](const SettingsRecord& edited) {
+    const SavedTo savedTo = SaveSettings(edited, locked);
     if (savedTo == SavedTo::MachineHiddenByUser) {
       // Stored, so the window closes; but this user would go on seeing their older settings.
       MessageBoxW(GetActiveWindow(), kUserSettingsKeptText, kAppTitle, MB_OK | MB_ICONWARNING);
@@ -64,7 +65,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
       RunPreview(SetTimer(nullptr, 0, kPreviewLifetimeMs, nullptr));
       break;
     case ScreensaverMode::Configure:
-      RunConfiguration(instance, loaded.settings.record);
+      RunConfiguration(instance, loaded.settings);
       break;
     case ScreensaverMode::ChangePassword:
       MessageBeep(MB_OK);

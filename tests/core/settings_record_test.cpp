@@ -359,6 +359,155 @@ TEST(LoadLayeredRecord, TheInstallRootComesFromTheMachineAlone) {
   }
 }
 
+using ValueMap = std::map<std::wstring, StoredValue, std::less<>>;
+
+size_t FieldIndex(std::wstring_view name) {
+  return static_cast<size_t>(&Field(name) - kSettingFields.data());
+}
+
+TEST(LoadManagedRecord, MachinePolicyThenUserPolicyThenUserThenMachine) {
+  using K = decltype(StoredValue::kind);
+  const K kinds[] = {StoredValue::Missing, StoredValue::Text, StoredValue::EmptyText,
+                     StoredValue::OtherType};
+  // Each layer holds its own volume: machine policy 1, user policy 2, user 3, machine 4; the
+  // bar's design value is 10. Only a plain string text counts, in any layer.
+  for (K machinePolicyKind : kinds) {
+    for (K userPolicyKind : kinds) {
+      for (K userKind : kinds) {
+        for (K machineKind : kinds) {
+          SCOPED_TRACE(testing::Message()
+                       << "machine policy " << machinePolicyKind << ", user policy "
+                       << userPolicyKind << ", user " << userKind << ", machine " << machineKind);
+          const ValueMap machinePolicy = {{L"Volume", {machinePolicyKind, L"1"}}};
+          const ValueMap userPolicy = {{L"Volume", {userPolicyKind, L"2"}}};
+          const ValueMap user = {{L"Volume", {userKind, L"3"}}};
+          const ValueMap machine = {{L"Root", {StoredValue::Text, L"C:\\Saver"}},
+                                    {L"Volume", {machineKind, L"4"}}};
+          std::vector<std::wstring> reads[4];
+          SettingsRecord record = DesignRecord();
+          std::wstring root;
+          LockedFields locked{};
+          ASSERT_TRUE(LoadManagedRecord(
+              {RawReader(machinePolicy, reads[0]), RawReader(userPolicy, reads[1]),
+               RawReader(user, reads[2]), RawReader(machine, reads[3])},
+              root, record, locked));
+          const K layers[] = {machinePolicyKind, userPolicyKind, userKind, machineKind};
+          int expected = 10;
+          bool fromPolicy = false;
+          for (int layer = 0; layer < 4; ++layer) {
+            if (layers[layer] == StoredValue::Text) {
+              expected = layer + 1;
+              fromPolicy = layer < 2;
+              break;
+            }
+          }
+          EXPECT_EQ(record.volume, expected);
+          EXPECT_EQ(locked[FieldIndex(L"Volume")], fromPolicy);
+          LockedFields othersLocked = locked;
+          othersLocked[FieldIndex(L"Volume")] = false;
+          EXPECT_FALSE(AnyLocked(othersLocked)) << "settings no policy holds stay free";
+        }
+      }
+    }
+  }
+}
+
+TEST(LoadManagedRecord, APolicyTextIsReadByItsSettingsRule) {
+  struct Case {
+    std::wstring_view name;
+    std::wstring policyText;
+    int SettingsRecord::*member;
+    int expected;
+  };
+  // The user's own values would give the opposite in every case.
+  const ValueMap user = {{L"UseDesktopSettings", {StoredValue::Text, L"1"}},
+                         {L"VideoMode", {StoredValue::Text, L"1600x1200"}},
+                         {L"SFX", {StoredValue::Text, L"1"}},
+                         {L"Blur", {StoredValue::Text, L"0"}},
+                         {L"Volume", {StoredValue::Text, L"5"}}};
+  const Case cases[] = {
+      {L"Blur", L"1", &SettingsRecord::blur, 1},
+      {L"SFX", L"0", &SettingsRecord::sfx, 0},
+      {L"SFX", L"2", &SettingsRecord::sfx, 0},
+      {L"SFX", L" 1", &SettingsRecord::sfx, 0},
+      {L"UseDesktopSettings", L"0", &SettingsRecord::useDesktop, 0},
+      {L"VideoMode", L"1024x768", &SettingsRecord::videoIndex, 2},
+      {L"VideoMode", L"1024X768", &SettingsRecord::videoIndex, 0},  // no item: 640x480
+      {L"Volume", L"7.9", &SettingsRecord::volume, 7},
+      {L"Volume", L"loud", &SettingsRecord::volume, 10},
+      {L"Volume", L"0", &SettingsRecord::volume, 0},
+  };
+  for (const Case& c : cases) {
+    for (bool machineWide : {true, false}) {
+      SCOPED_TRACE(testing::Message() << std::string(c.name.begin(), c.name.end()) << " = \""
+                                      << std::string(c.policyText.begin(), c.policyText.end())
+                                      << "\", machine policy " << machineWide);
+      const ValueMap policy = {{std::wstring(c.name), {StoredValue::Text, c.policyText}}};
+      const ValueMap machine = {{L"Root", {StoredValue::Text, L"C:\\Saver"}}};
+      const ValueMap none;
+      std::vector<std::wstring> reads[4];
+      SettingsRecord record = DesignRecord();
+      std::wstring root;
+      LockedFields locked{};
+      ASSERT_TRUE(LoadManagedRecord({RawReader(machineWide ? policy : none, reads[0]),
+                                     RawReader(machineWide ? none : policy, reads[1]),
+                                     RawReader(user, reads[2]), RawReader(machine, reads[3])},
+                                    root, record, locked));
+      EXPECT_EQ(record.*c.member, c.expected);
+      LockedFields expectedLocks{};
+      expectedLocks[FieldIndex(c.name)] = true;
+      EXPECT_EQ(locked, expectedLocks);
+    }
+  }
+}
+
+TEST(LoadManagedRecord, TheInstallRootNeverComesFromAPolicy) {
+  const ValueMap policy = {{L"Root", {StoredValue::Text, L"D:\\Policy"}},
+                           {L"Blur", {StoredValue::Text, L"1"}}};
+  for (bool machineRoot : {true, false}) {
+    SCOPED_TRACE(machineRoot ? "machine root" : "no machine root");
+    ValueMap machine;
+    if (machineRoot) machine[L"Root"] = {StoredValue::Text, L"C:\\Saver"};
+    std::vector<std::wstring> reads[4];
+    SettingsRecord record = DesignRecord();
+    std::wstring root;
+    LockedFields locked{};
+    EXPECT_EQ(LoadManagedRecord({RawReader(policy, reads[0]), RawReader(policy, reads[1]), nullptr,
+                                 RawReader(machine, reads[3])},
+                                root, record, locked),
+              machineRoot);
+    EXPECT_EQ(root, machineRoot ? L"C:\\Saver" : L"");
+    EXPECT_EQ(record.blur, machineRoot ? 1 : 0);
+    for (int layer : {0, 1}) {
+      EXPECT_EQ(std::count(reads[layer].begin(), reads[layer].end(), L"Root"), 0);
+    }
+  }
+}
+
+TEST(SaveRecord, LeavesLockedSettingsUnwritten) {
+  FakeKey key;
+  key.values = {{L"Blur", L"0"}, {L"VideoMode", L"1600x1200"}};
+  LockedFields locked{};
+  locked[FieldIndex(L"Blur")] = true;
+  locked[FieldIndex(L"VideoMode")] = true;
+  SettingsRecord record = DefaultRecord();
+  record.blur = 1;
+  ASSERT_EQ(SaveRecord(record, key.Writer(), locked), WriteStatus::Stored);
+  std::vector<std::wstring> written;
+  for (const auto& write : key.writes) written.push_back(write.first);
+  const std::vector<std::wstring> expected = {L"UseDesktopSettings", L"SFX", L"Comments",
+                                              L"LowCPUusage", L"ShowFPS", L"Volume", L"Antialias"};
+  EXPECT_EQ(written, expected);
+  EXPECT_EQ(key.values[L"Blur"], L"0");
+  EXPECT_EQ(key.values[L"VideoMode"], L"1600x1200");
+
+  LockedFields all;
+  all.fill(true);
+  FakeKey untouched;
+  EXPECT_EQ(SaveRecord(record, untouched.Writer(), all), WriteStatus::Stored);
+  EXPECT_TRUE(untouched.writes.empty());
+}
+
 TEST(SaveLayered, TheUsersKeyTakesTheSettingsOnlyWhenTheMachineRefusesAccess) {
   using W = WriteStatus;
   struct Case {

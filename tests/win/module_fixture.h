@@ -56,8 +56,7 @@ inline bool NoWindow(HWND) { return false; }
 class Module : public testing::Test {
  protected:
   void SetUp() override {
-    DeleteSettingsKey(Layer::Machine);
-    DeleteSettingsKey(Layer::User);
+    DeleteAllSettings();
     StoreSetting(L"Root", FakeEngineDir());
     recordPath_ = TempFilePath(L"engine-record");
     DeleteFileW(recordPath_.c_str());
@@ -71,8 +70,13 @@ class Module : public testing::Test {
   void TearDown() override {
     SetEvent(release_.get());  // no fixture engine outlives its test
     DeleteFileW(recordPath_.c_str());
-    DeleteSettingsKey(Layer::Machine);
-    DeleteSettingsKey(Layer::User);
+    DeleteAllSettings();
+  }
+
+  static void DeleteAllSettings() {
+    for (Layer layer : {Layer::Machine, Layer::User, Layer::MachinePolicy, Layer::UserPolicy}) {
+      DeleteSettingsKey(layer);
+    }
   }
 
   // The fixture engine's record: its command line and its start-up show state.

@@ -1,0 +1,57 @@
+// What the parts of Form1 on Win32 share: the window's state and each part's entry points.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+
+#include "common/win_handles.h"
+#include "config_window/form1_layout.h"
+#include "config_window/form1_win.h"
+#include "settings/settings_record.h"
+
+namespace halvorine::form1 {
+
+inline constexpr int kBaseDpi = 96;
+
+struct Form1State {
+  SaveRecordFn save;
+  int dpi = kBaseDpi;
+  win::UniqueFont font;
+  win::UniqueBitmap picture;
+  win::UniqueIcon bigIcon;
+  win::UniqueIcon smallIcon;
+  std::optional<SettingsRecord>* saved = nullptr;  // where RunForm1 wants the saved record
+  bool attached = false;  // the window owns the state once it has seen WM_NCCREATE
+};
+
+inline Form1State* StateOf(HWND form) {
+  return reinterpret_cast<Form1State*>(GetWindowLongPtrW(form, GWLP_USERDATA));
+}
+
+inline HWND Control(HWND form, Form1Control control) {
+  return GetDlgItem(form, Layout(control).id);
+}
+
+// Picture1 (form1_picture_win.cpp): the illustration, able to take the focus.
+extern const wchar_t kPictureClass[];
+void RegisterPictureClass(HINSTANCE instance);
+
+// The font (form1_font_win.cpp).
+int ScreenDpi();
+win::UniqueFont CreateDialogFont(int dpi);
+
+// The controls from the layout table (form1_controls_win.cpp).
+void CreateControls(HWND form, const Form1State& state);
+
+// The record in the controls (form1_binding_win.cpp); ReadForm1Record is public.
+void ShowRecord(HWND form, const SettingsRecord& record);
+// Enables the video list as the desktop box says.
+void ApplyVideoListRule(HWND form);
+// Writes a volume into the label beside the bar.
+void ShowVolume(HWND form, int volume);
+
+// The window procedure (form1_events_win.cpp).
+LRESULT CALLBACK FormProc(HWND form, UINT message, WPARAM wParam, LPARAM lParam);
+
+}  // namespace halvorine::form1
