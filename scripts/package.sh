@@ -244,8 +244,8 @@ read_build() {
   for program in halvorine.scr Ulvo.exe; do
     [ -f "$build/$program" ] || fail "$build/$program is missing: build it first (cmake --build $build)."
   done
-  if [ "$tree_modified" = 1 ] && [ -z "$special_build" ]; then
-    fail "the programs of $build do not say they are built from uncommitted changes: configure it with -DHALVORINE_SPECIAL_BUILD=\"$(special_build_text)\" and build it again (see $build/CMakeCache.txt)."
+  if [ "$tree_modified" = 1 ] && [ "$special_build" != "$(special_build_text)" ]; then
+    fail "the programs of $build do not say they are built from uncommitted changes to this commit: configure it with -DHALVORINE_SPECIAL_BUILD=\"$(special_build_text)\" and build it again (see $build/CMakeCache.txt)."
   fi
   if [ "$tree_modified" = 0 ] && [ -n "$special_build" ]; then
     fail "the programs of $build say \"$special_build\" but the tree has no uncommitted changes: configure it with -DHALVORINE_SPECIAL_BUILD= and build it again (see $build/CMakeCache.txt)."
