@@ -307,6 +307,8 @@ TEXT
     fail "the checksums of the new release do not hold (beside $dist)"
 
   # Into place: the earlier release goes aside first and is removed with the other temporaries.
+  # No signal may end the run between the two moves, when neither release is in place.
+  trap '' HUP INT TERM
   if [ -e "$dist" ]; then
     make_temporary earlier "$(dirname "$dist")/.$(basename "$dist").old.XXXXXX"
     mv -T "$dist" "$earlier/release" || fail "cannot move the earlier release $dist aside"
@@ -315,6 +317,9 @@ TEXT
     [ -z "${earlier:-}" ] || mv -T "$earlier/release" "$dist"
     fail "cannot move the new release into $dist"
   fi
+  trap 'exit 129' HUP
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
   echo "release $version in $dist:"
   ls -l "$dist"
   cat "$dist/SHA256SUMS"
