@@ -17,6 +17,9 @@ inline constexpr wchar_t kStoryText[] =
 inline constexpr wchar_t kProductNoticeText[] =
     L"Halvorine Screensaver\r\nCopyright (C) 2026 Corvandel. All rights reserved.";
 inline constexpr wchar_t kVolumeTextBefore[] = L"Volume [";
+// The tip of a control whose setting a Group Policy sets.
+inline constexpr wchar_t kLockedByPolicyText[] =
+    L"This setting is managed by your organization and cannot be changed here.";
 inline constexpr wchar_t kVolumeTextAfter[] = L"%]";
 // Shown when OK could store the settings neither for the computer nor for the user; the window
 // stays open with the user's edits.

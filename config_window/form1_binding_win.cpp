@@ -6,21 +6,21 @@
 #include "config_window/form1_rules.h"
 
 namespace halvorine::form1 {
-namespace {
 
-// Which control shows which setting, in the order of kSettingFields.
-constexpr std::array<Form1Control, kSettingFields.size()> kFieldControls = {
-    Form1Control::DesktopBox,  Form1Control::VideoList, Form1Control::SoundsBox,
-    Form1Control::CommentsBox, Form1Control::BlurBox,   Form1Control::LowCpuBox,
-    Form1Control::FpsBox,      Form1Control::VolumeBar, Form1Control::AntialiasBox,
-};
-
-}  // namespace
+bool IsLocked(HWND form, Form1Control control) {
+  const Form1State* state = StateOf(form);
+  if (state == nullptr) return false;
+  for (size_t i = 0; i < kFieldControls.size(); ++i) {
+    if (kFieldControls[i] == control) return state->locked[i];
+  }
+  return false;
+}
 
 void ApplyVideoListRule(HWND form) {
   const int desktop =
       SendMessageW(Control(form, Form1Control::DesktopBox), BM_GETCHECK, 0, 0) == BST_CHECKED;
-  EnableWindow(Control(form, Form1Control::VideoList), VideoListEnabled(desktop) ? TRUE : FALSE);
+  const bool enabled = VideoListEnabled(desktop, IsLocked(form, Form1Control::VideoList));
+  EnableWindow(Control(form, Form1Control::VideoList), enabled ? TRUE : FALSE);
 }
 
 void ShowVolume(HWND form, int volume) {

@@ -48,6 +48,7 @@ VolumeScroll VolumeScrollOf(int code) {
 }
 
 void OnVolumeScroll(HWND form, HWND bar, int code, int thumb) {
+  if (IsLocked(form, Form1Control::VolumeBar)) return;
   const int value = GetScrollPos(bar, SB_CTL);
   const VolumeBarState next = VolumeAfterScroll(value, VolumeScrollOf(code), thumb);
   if (next.value != value) SetScrollPos(bar, SB_CTL, next.value, TRUE);
@@ -59,7 +60,7 @@ void OnCommand(HWND form, int id, int code) {
   if (id == ControlId(Form1Control::DesktopBox)) {
     ApplyVideoListRule(form);
   } else if (id == ControlId(Form1Control::LoadDefaultsButton)) {
-    ShowRecord(form, DefaultRecord());
+    ShowRecord(form, DefaultsKeepingLocked(ReadForm1Record(form), StateOf(form)->locked));
   } else if (id == IDOK) {
     OnOk(form);
   } else if (id == IDCANCEL) {

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <optional>
 
 #include "common/win_handles.h"
@@ -21,6 +22,7 @@ struct Form1State {
   win::UniqueBitmap picture;
   win::UniqueIcon bigIcon;
   win::UniqueIcon smallIcon;
+  LockedFields locked{};  // settings a policy sets: shown, never changed here
   std::optional<SettingsRecord>* saved = nullptr;  // where RunForm1 wants the saved record
   bool attached = false;  // the window owns the state once it has seen WM_NCCREATE
 };
@@ -32,6 +34,16 @@ inline Form1State* StateOf(HWND form) {
 inline HWND Control(HWND form, Form1Control control) {
   return GetDlgItem(form, Layout(control).id);
 }
+
+// Which control shows which setting, in the order of kSettingFields.
+inline constexpr std::array<Form1Control, kSettingFields.size()> kFieldControls = {
+    Form1Control::DesktopBox,  Form1Control::VideoList, Form1Control::SoundsBox,
+    Form1Control::CommentsBox, Form1Control::BlurBox,   Form1Control::LowCpuBox,
+    Form1Control::FpsBox,      Form1Control::VolumeBar, Form1Control::AntialiasBox,
+};
+
+// Whether a policy sets the setting that the control shows.
+bool IsLocked(HWND form, Form1Control control);
 
 // Picture1 (form1_picture_win.cpp): the illustration, able to take the focus.
 extern const wchar_t kPictureClass[];
@@ -50,6 +62,10 @@ void ShowRecord(HWND form, const SettingsRecord& record);
 void ApplyVideoListRule(HWND form);
 // Writes a volume into the label beside the bar.
 void ShowVolume(HWND form, int volume);
+
+// Locked settings (form1_locks_win.cpp): greys their controls and gives each a tip saying who
+// set it. Nothing at all when no setting is locked.
+void ShowLocks(HWND form);
 
 // The window procedure (form1_events_win.cpp).
 LRESULT CALLBACK FormProc(HWND form, UINT message, WPARAM wParam, LPARAM lParam);

@@ -13,6 +13,14 @@ std::wstring VolumeLabelText(int volume) {
   return std::wstring(kVolumeTextBefore) + std::to_wstring(volume * 10) + kVolumeTextAfter;
 }
 
+SettingsRecord DefaultsKeepingLocked(const SettingsRecord& shown, const LockedFields& locked) {
+  SettingsRecord record = DefaultRecord();
+  for (size_t i = 0; i < kSettingFields.size(); ++i) {
+    if (locked[i]) record.*kSettingFields[i].member = shown.*kSettingFields[i].member;
+  }
+  return record;
+}
+
 VolumeBarState VolumeAfterScroll(int value, VolumeScroll action, int thumb) {
   int next = value;
   switch (action) {

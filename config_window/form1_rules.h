@@ -3,13 +3,20 @@
 
 #include <string>
 
+#include "settings/settings_record.h"
+
 namespace halvorine {
 
 // The volume label for a bar value: "Volume [" value*10 "%]".
 std::wstring VolumeLabelText(int volume);
 
-// The video list is usable exactly when the desktop box is not checked.
-inline bool VideoListEnabled(int desktopState) { return desktopState != 1; }
+// The video list is usable exactly when the desktop box is not checked and no policy sets the mode.
+inline bool VideoListEnabled(int desktopState, bool modeLocked = false) {
+  return desktopState != 1 && !modeLocked;
+}
+
+// What Load Defaults shows: the defaults, except that settings a policy sets keep what they show.
+SettingsRecord DefaultsKeepingLocked(const SettingsRecord& shown, const LockedFields& locked);
 
 // What the user asked of the volume bar.
 enum class VolumeScroll {

@@ -42,10 +42,12 @@ void RegisterClasses(HINSTANCE instance) {
 
 }  // namespace
 
-HWND CreateForm1(HINSTANCE instance, const SettingsRecord& record, SaveRecordFn save) {
+HWND CreateForm1(HINSTANCE instance, const SettingsRecord& record, SaveRecordFn save,
+                 const LockedFields& locked) {
   RegisterClasses(instance);
   auto state = std::make_unique<Form1State>();
   state->save = std::move(save);
+  state->locked = locked;
   state->dpi = form1::ScreenDpi();
   state->font = form1::CreateDialogFont(state->dpi);
   state->picture.reset(static_cast<HBITMAP>(LoadImageW(instance, MAKEINTRESOURCEW(IDB_CAPSULE),
@@ -76,6 +78,7 @@ HWND CreateForm1(HINSTANCE instance, const SettingsRecord& record, SaveRecordFn 
   SendMessageW(form, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(raw->smallIcon.get()));
   form1::CreateControls(form, *raw);
   form1::ShowRecord(form, record);
+  form1::ShowLocks(form);
   return form;
 }
 

@@ -14,8 +14,10 @@ namespace halvorine {
 // Stores the record the user confirmed with OK; false when it could not be stored anywhere.
 using SaveRecordFn = std::function<bool(const SettingsRecord&)>;
 
-// Creates Form1 hidden, centred on the primary screen, showing the record.
-HWND CreateForm1(HINSTANCE instance, const SettingsRecord& record, SaveRecordFn save);
+// Creates Form1 hidden, centred on the primary screen, showing the record; the controls of locked
+// settings are greyed.
+HWND CreateForm1(HINSTANCE instance, const SettingsRecord& record, SaveRecordFn save,
+                 const LockedFields& locked = {});
 
 // Shows the window modeless where it was created, with the focus on the picture.
 void ShowForm1(HWND form);

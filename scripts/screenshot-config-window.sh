@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Shows the configuration window under Wine at 96 and 144 dpi and saves a picture of each.
-# Usage: screenshot-config-window.sh [BUILD_DIR] [OUT_DIR]
+# Usage: screenshot-config-window.sh [BUILD_DIR] [OUT_DIR] [--policy]
 #   BUILD_DIR holds halvorine.scr (built here if missing); pictures go to OUT_DIR (default docs/).
+#   --policy: only one picture, at 96 dpi, with settings an organisation sets by Group Policy.
 set -eu
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$repo/build/win64}
@@ -11,6 +12,8 @@ wine_dir=/usr/lib/wine
 title="Corvandel Halvorine Screensaver"
 # Both builds keep the key in the 32-bit view, where the 32-bit installer writes it.
 key='HKLM\Software\Wow6432Node\Corvandel\Halvorine Screensaver'
+# Group Policy writes in the native view.
+policy_key='HKLM\Software\Policies\Corvandel\Halvorine Screensaver'
 
 if [ ! -f "$build/halvorine.scr" ]; then
   cmake -S "$repo" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/toolchain-x86_64-w64-mingw32.cmake"
@@ -26,7 +29,7 @@ trap cleanup EXIT
 # One picture: the session of that dpi (its own display and prefix, kept in the build folder),
 # the window shown with "/c", cropped to its frame.
 shoot() {
-  local dpi=$1 png=$2 geometry="" x y w h
+  local dpi=$1 png=$2 policy=${3:-} geometry="" x y w h
   session=$build/screenshot-$dpi
   "$session_script" start "$session" "$dpi"
   # shellcheck disable=SC1091
@@ -37,6 +40,12 @@ shoot() {
     cp /usr/share/wine/fonts/tahoma*.ttf /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
   fi
   "$wine_dir/wine64" reg add "$key" /v Root /t REG_SZ /d 'C:\Halvorine' /f >"$session/shot-reg.log" 2>&1 </dev/null
+  if [ -n "$policy" ]; then
+    for value in Blur=1 LowCPUusage=1 SFX=0 Volume=0; do
+      "$wine_dir/wine64" reg add "$policy_key" /v "${value%%=*}" /t REG_SZ /d "${value#*=}" /f \
+        >>"$session/shot-reg.log" 2>&1 </dev/null
+    done
+  fi
   "$wine_dir/wine64" "$build/halvorine.scr" /c >"$session/shot-run.log" 2>&1 </dev/null &
   local program=$!
   for _ in $(seq 1 100); do
@@ -57,5 +66,9 @@ shoot() {
   echo "$png: ${w}x${h} at $dpi dpi"
 }
 
+if [ "${3:-}" = --policy ]; then
+  shoot 96 "$out/config-window-policy.png" policy
+  exit 0
+fi
 shoot 96 "$out/config-window-96dpi.png"
 shoot 144 "$out/config-window-144dpi.png"

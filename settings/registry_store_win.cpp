@@ -134,13 +134,13 @@ LoadResult LoadSettings() {
   std::optional<win::UniqueKey> machinePolicy;
   std::optional<win::UniqueKey> userPolicy;
   std::optional<win::UniqueKey> user;
-  const bool found = LoadManagedRecord(
-      {readerOf(kMachinePolicy, machinePolicy), readerOf(kUserPolicy, userPolicy),
-       readerOf(kUserSettings, user),
-       [&machine](std::wstring_view name) {
-         return ReadRegString(machine.get(), std::wstring(name));
-       }},
-      result.settings.rootDir, result.settings.record, result.settings.locked);
+  const bool found =
+      LoadManagedRecord({readerOf(kMachinePolicy, machinePolicy), readerOf(kUserPolicy, userPolicy),
+                         readerOf(kUserSettings, user),
+                         [&machine](std::wstring_view name) {
+                           return ReadRegString(machine.get(), std::wstring(name));
+                         }},
+                        result.settings.rootDir, result.settings.record, result.settings.locked);
   result.status = found ? LoadStatus::Loaded : LoadStatus::NotInstalled;
   return result;
 }

@@ -109,8 +109,8 @@ struct SettingsSources {
 };
 
 // Reads the install root from the machine's key, then each setting from the first layer that holds
-// a text for it, by that setting's reading rule. A setting whose text comes from a policy is locked.
-// Returns false, with nothing read after it, when the install root is empty.
+// a text for it, by that setting's reading rule. A setting whose text comes from a policy is
+// locked. Returns false, with nothing read after it, when the install root is empty.
 bool LoadManagedRecord(const SettingsSources& sources, std::wstring& rootDir,
                        SettingsRecord& record, LockedFields& locked);
 

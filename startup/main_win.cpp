@@ -21,14 +21,17 @@ constexpr int kEngineWindowStyle = SW_SHOWNORMAL;
 
 void RunConfiguration(HINSTANCE instance, const LoadedSettings& settings) {
   const LockedFields locked = settings.locked;
-  const HWND form = CreateForm1(instance, settings.record, [locked](const SettingsRecord& edited) {
-    const SavedTo savedTo = SaveSettings(edited, locked);
-    if (savedTo == SavedTo::MachineHiddenByUser) {
-      // Stored, so the window closes; but this user would go on seeing their older settings.
-      MessageBoxW(GetActiveWindow(), kUserSettingsKeptText, kAppTitle, MB_OK | MB_ICONWARNING);
-    }
-    return savedTo != SavedTo::Nowhere;
-  });
+  const HWND form = CreateForm1(
+      instance, settings.record,
+      [locked](const SettingsRecord& edited) {
+        const SavedTo savedTo = SaveSettings(edited, locked);
+        if (savedTo == SavedTo::MachineHiddenByUser) {
+          // Stored, so the window closes; but this user would go on seeing their older settings.
+          MessageBoxW(GetActiveWindow(), kUserSettingsKeptText, kAppTitle, MB_OK | MB_ICONWARNING);
+        }
+        return savedTo != SavedTo::Nowhere;
+      },
+      locked);
   if (form == nullptr) return;
   ShowForm1(form);
   RunForm1(form);

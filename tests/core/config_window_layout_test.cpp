@@ -196,9 +196,38 @@ TEST(Form1Rules, VolumeLabelShowsTenTimesTheValue) {
   }
 }
 
-TEST(Form1Rules, VideoListIsOffOnlyWhileTheDesktopBoxIsChecked) {
+TEST(Form1Rules, VideoListIsOffWhileTheDesktopBoxIsCheckedOrAPolicySetsTheMode) {
   EXPECT_TRUE(VideoListEnabled(0));
   EXPECT_FALSE(VideoListEnabled(1));
+  EXPECT_FALSE(VideoListEnabled(0, true));
+  EXPECT_FALSE(VideoListEnabled(1, true));
+}
+
+TEST(Form1Rules, LoadDefaultsKeepsWhatLockedSettingsShow) {
+  SettingsRecord shown;
+  shown.useDesktop = 1;
+  shown.videoIndex = 4;
+  shown.sfx = 0;
+  shown.comments = 0;
+  shown.blur = 1;
+  shown.lowCpu = 1;
+  shown.fps = 0;
+  shown.volume = 3;
+  shown.antialias = 1;
+  EXPECT_EQ(DefaultsKeepingLocked(shown, {}), DefaultRecord());
+  LockedFields all;
+  all.fill(true);
+  EXPECT_EQ(DefaultsKeepingLocked(shown, all), shown);
+  // Each setting alone: only that one keeps what it shows.
+  for (size_t i = 0; i < kSettingFields.size(); ++i) {
+    SCOPED_TRACE(
+        std::string(kSettingFields[i].valueName.begin(), kSettingFields[i].valueName.end()));
+    LockedFields one{};
+    one[i] = true;
+    SettingsRecord expected = DefaultRecord();
+    expected.*kSettingFields[i].member = shown.*kSettingFields[i].member;
+    EXPECT_EQ(DefaultsKeepingLocked(shown, one), expected);
+  }
 }
 
 TEST(Form1Rules, VolumeBarStepsByOneAndStaysInRange) {

@@ -495,8 +495,9 @@ TEST(SaveRecord, LeavesLockedSettingsUnwritten) {
   ASSERT_EQ(SaveRecord(record, key.Writer(), locked), WriteStatus::Stored);
   std::vector<std::wstring> written;
   for (const auto& write : key.writes) written.push_back(write.first);
-  const std::vector<std::wstring> expected = {L"UseDesktopSettings", L"SFX", L"Comments",
-                                              L"LowCPUusage", L"ShowFPS", L"Volume", L"Antialias"};
+  const std::vector<std::wstring> expected = {L"UseDesktopSettings", L"SFX",     L"Comments",
+                                              L"LowCPUusage",        L"ShowFPS", L"Volume",
+                                              L"Antialias"};
   EXPECT_EQ(written, expected);
   EXPECT_EQ(key.values[L"Blur"], L"0");
   EXPECT_EQ(key.values[L"VideoMode"], L"1600x1200");

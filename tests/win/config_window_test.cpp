@@ -1,6 +1,13 @@
 // The real Form1 in-process under Wine at 96 dpi: layout, loading, and the user's actions.
 #include <gtest/gtest.h>
 
+// commctrl.h needs windows.h first.
+// clang-format off
+#include <windows.h>
+#include <commctrl.h>
+// clang-format on
+
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,10 +40,10 @@ class Form1Test : public testing::Test {
   }
 
   // Loads the record and creates the window hidden, showing it.
-  HWND Create(FakeSettings& settings) {
+  HWND Create(FakeSettings& settings, const LockedFields& locked = {}) {
     const std::optional<SettingsRecord> record = settings.Load();
     if (!record) return nullptr;
-    const HWND form = CreateForm1(GetModuleHandleW(nullptr), *record, settings.Saver());
+    const HWND form = CreateForm1(GetModuleHandleW(nullptr), *record, settings.Saver(), locked);
     if (form) forms_.push_back(form);
     test::Pump(form);
     return form;
@@ -320,6 +327,198 @@ TEST_F(Form1Test, LoadingShowsTheStoredSettings) {
     EXPECT_TRUE(settings.writes.empty());
     DestroyWindow(form);
   }
+}
+
+// ---- Settings an organisation sets ----
+
+LockedFields LockedOf(std::initializer_list<std::wstring_view> names) {
+  LockedFields locked{};
+  for (std::wstring_view name : names) {
+    for (size_t i = 0; i < kSettingFields.size(); ++i) {
+      if (kSettingFields[i].valueName == name) locked[i] = true;
+    }
+  }
+  return locked;
+}
+
+// The tip window of the form, if it has one.
+HWND TipWindowOf(HWND form) {
+  struct Search {
+    HWND form;
+    HWND tip = nullptr;
+  } search{form};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM lParam) {
+        auto* s = reinterpret_cast<Search*>(lParam);
+        if (GetWindow(window, GW_OWNER) == s->form && test::ClassName(window) == TOOLTIPS_CLASSW) {
+          s->tip = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.tip;
+}
+
+struct Tip {
+  UINT_PTR id;
+  RECT rect;
+  std::wstring text;
+};
+
+std::vector<Tip> TipsOf(HWND tip) {
+  std::vector<Tip> tips;
+  const auto count = static_cast<UINT>(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0));
+  for (UINT i = 0; i < count; ++i) {
+    wchar_t text[256] = L"";
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof(tool);
+    tool.lpszText = text;
+    if (SendMessageW(tip, TTM_ENUMTOOLSW, i, reinterpret_cast<LPARAM>(&tool))) {
+      tips.push_back({tool.uId, tool.rect, text});
+    }
+  }
+  return tips;
+}
+
+TEST_F(Form1Test, LockedSettingsShowThePolicysValueGreyedWithATip) {
+  using C = Form1Control;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::wstring, std::wstring>> stored;
+    LockedFields locked;
+    std::vector<C> greyed;  // every control that is disabled
+  };
+  const Case cases[] = {
+      {"no policy", {}, {}, {}},
+      {"blur", {{L"Blur", L"1"}}, LockedOf({L"Blur"}), {C::BlurBox}},
+      {"mode and volume",
+       {{L"VideoMode", L"1024x768"}, {L"Volume", L"4"}},
+       LockedOf({L"VideoMode", L"Volume"}),
+       {C::VideoList, C::VolumeBar, C::VolumeLabel}},
+      // The window's own rule still greys the list while the desktop box is ticked.
+      {"desktop size",
+       {{L"UseDesktopSettings", L"1"}},
+       LockedOf({L"UseDesktopSettings"}),
+       {C::DesktopBox, C::VideoList}},
+      {"every setting",
+       {},
+       LockedOf({L"UseDesktopSettings", L"VideoMode", L"SFX", L"Comments", L"Blur", L"LowCPUusage",
+                 L"ShowFPS", L"Volume", L"Antialias"}),
+       {C::DesktopBox, C::VideoList, C::SoundsBox, C::CommentsBox, C::BlurBox, C::LowCpuBox,
+        C::FpsBox, C::VolumeBar, C::VolumeLabel, C::AntialiasBox}},
+  };
+  const HWND free = Create();
+  ASSERT_NE(free, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeSettings settings;
+    settings.values[L"Root"] = L"C:\\Saver";
+    for (const auto& [name, text] : c.stored) settings.values[name] = text;
+    const HWND form = Create(settings, c.locked);
+    ASSERT_NE(form, nullptr);
+    // The values come from the record as loaded, whoever set them.
+    EXPECT_EQ(ReadForm1Record(form), *settings.Load());
+    for (const ControlLayout& layout : kForm1Controls) {
+      const HWND control = GetDlgItem(form, layout.id);
+      SCOPED_TRACE(Narrow(layout.name));
+      const bool greyed =
+          std::find(c.greyed.begin(), c.greyed.end(), layout.control) != c.greyed.end();
+      EXPECT_EQ(IsWindowEnabled(control) == FALSE, greyed);
+      const RECT rect = test::ClientRectOf(form, control);
+      const RECT designed = test::ClientRectOf(free, GetDlgItem(free, layout.id));
+      EXPECT_TRUE(EqualRect(&rect, &designed)) << "no control moves or changes its size";
+    }
+    const HWND tip = TipWindowOf(form);
+    if (!AnyLocked(c.locked)) {
+      EXPECT_EQ(tip, nullptr) << "without a policy the window is as designed";
+      DestroyWindow(form);
+      continue;
+    }
+    ASSERT_NE(tip, nullptr);
+    // One tip over each greyed control that shows a locked setting, and nowhere else.
+    std::vector<int> tipped;
+    for (const Tip& t : TipsOf(tip)) {
+      const HWND control = GetDlgItem(form, static_cast<int>(t.id));
+      ASSERT_NE(control, nullptr);
+      EXPECT_EQ(t.text, kLockedByPolicyText);
+      const RECT rect = test::ClientRectOf(form, control);
+      EXPECT_TRUE(EqualRect(&t.rect, &rect)) << "the tip covers its control";
+      tipped.push_back(static_cast<int>(t.id));
+    }
+    std::vector<int> expected;
+    for (C control : c.greyed) {
+      // The list greyed by the desktop box alone is the window's own rule, not a policy.
+      if (control == C::VideoList && !c.locked[1]) continue;
+      expected.push_back(Layout(control).id);
+    }
+    std::sort(tipped.begin(), tipped.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(tipped, expected);
+    DestroyWindow(form);
+  }
+}
+
+TEST_F(Form1Test, PointingAtALockedControlShowsItsTip) {
+  settings_.values[L"Blur"] = L"1";
+  settings_.values[L"Volume"] = L"4";
+  const HWND form = Create(settings_, LockedOf({L"Blur", L"Volume"}));
+  ASSERT_NE(form, nullptr);
+  ShowForm1(form);
+  test::Pump(form);
+  const HWND tip = TipWindowOf(form);
+  ASSERT_NE(tip, nullptr);
+  for (Form1Control control : {Form1Control::BlurBox, Form1Control::VolumeBar}) {
+    SCOPED_TRACE(Narrow(Layout(control).name));
+    RECT rect;
+    GetWindowRect(Item(form, control), &rect);
+    SetForegroundWindow(form);
+    // Two moves inside the control, as a hand makes: the tip waits for the pointer to rest.
+    SetCursorPos(rect.left + 4, (rect.top + rect.bottom) / 2);
+    test::Pump(form);
+    SetCursorPos(rect.left + 6, (rect.top + rect.bottom) / 2);
+    const bool shown = test::WaitFor(3000, [&] {
+      test::Pump(form);
+      return IsWindowVisible(tip) != FALSE;
+    });
+    EXPECT_TRUE(shown) << "no tip over the greyed control";
+    // Away from every locked control the tip goes.
+    RECT formRect;
+    GetWindowRect(Item(form, Form1Control::Picture), &formRect);
+    SetCursorPos(formRect.left + 5, formRect.top + 5);
+    const bool hidden = test::WaitFor(3000, [&] {
+      test::Pump(form);
+      return IsWindowVisible(tip) == FALSE;
+    });
+    EXPECT_TRUE(hidden);
+  }
+}
+
+TEST_F(Form1Test, LoadDefaultsAndTheBarLeaveLockedSettingsAlone) {
+  settings_.values = {{L"Root", L"C:\\Saver"},
+                      {L"UseDesktopSettings", L"1"},
+                      {L"VideoMode", L"1600x1200"},
+                      {L"SFX", L"0"},
+                      {L"Blur", L"1"},
+                      {L"Volume", L"2"}};
+  const HWND locked = Create(settings_, LockedOf({L"UseDesktopSettings", L"Blur", L"Volume"}));
+  ASSERT_NE(locked, nullptr);
+  ShowForm1(locked);
+  Scroll(locked, SB_LINELEFT);
+  EXPECT_EQ(ReadForm1Record(locked).volume, 2) << "a locked bar does not move";
+  Click(locked, Form1Control::LoadDefaultsButton);
+  SettingsRecord expected = DefaultRecord();
+  expected.useDesktop = 1;
+  expected.blur = 1;
+  expected.volume = 2;
+  EXPECT_EQ(ReadForm1Record(locked), expected);
+  EXPECT_FALSE(VideoEnabled(locked)) << "the locked desktop box still greys the list";
+  EXPECT_EQ(VideoText(locked), L"800x600") << "the list itself is not locked";
+  EXPECT_EQ(VolumeText(locked), L"Volume [20%]");
+  EXPECT_FALSE(IsWindowEnabled(Item(locked, Form1Control::BlurBox)));
+  EXPECT_TRUE(IsWindowEnabled(Item(locked, Form1Control::SoundsBox)));
+  EXPECT_TRUE(settings_.writes.empty());
 }
 
 // ---- The user's actions ----

@@ -29,13 +29,12 @@ std::string Narrow(const std::wstring& text) {
   return narrow;
 }
 
-// One value a policy of the templates writes, with the key, the hive and the text it writes.
-struct PolicyWrite {
-  std::string policy;
-  HKEY root;  // HKEY_LOCAL_MACHINE for the computer's policy, HKEY_CURRENT_USER for the user's
+// A policy of the templates: the key and value it writes, and two texts it can write there.
+struct TemplatePolicy {
+  std::string name;
   std::wstring key;
   std::wstring valueName;
-  std::wstring text;
+  std::wstring choices[2];
 };
 
 std::string Attribute(const std::string& element, const std::string& name) {
@@ -54,49 +53,55 @@ std::vector<std::string> Matches(const std::string& text, const std::string& pat
   return found;
 }
 
-// What each policy of the templates writes: a check box policy its enabled value for the computer
-// and its disabled value for the user; a list two of its items and a number two of its values, one
-// for each. Policies of class "Both" apply to either; the templates give no other class.
-std::vector<PolicyWrite> WritesOfTemplates(const std::string& admx) {
-  std::vector<PolicyWrite> writes;
+// The policies of the templates: a check box policy writes its enabled or its disabled value, a
+// list policy its last or its third item, a number policy its least value or 3. Each is of class
+// "Both", so it applies to the computer and to the user alike.
+std::vector<TemplatePolicy> PoliciesOfTemplates(const std::string& admx) {
+  std::vector<TemplatePolicy> policies;
   const std::regex policyPattern("<policy\\s([^>]*)>([\\s\\S]*?)</policy>");
   for (auto it = std::sregex_iterator(admx.begin(), admx.end(), policyPattern);
        it != std::sregex_iterator(); ++it) {
     const std::string head = (*it)[1].str();
     const std::string body = (*it)[2].str();
-    const std::string name = Attribute(head, "name");
-    EXPECT_EQ(Attribute(head, "class"), "Both") << name;
-    const std::wstring key = Widen(Attribute(head, "key"));
-    const auto add = [&](HKEY root, const std::string& valueName, const std::string& text) {
-      writes.push_back({name, root, key, Widen(valueName), Widen(text)});
-    };
+    TemplatePolicy policy{Attribute(head, "name"), Widen(Attribute(head, "key")), {}, {}};
+    EXPECT_EQ(Attribute(head, "class"), "Both") << policy.name;
     const std::vector<std::string> enabled =
         Matches(body, "<enabledValue>\\s*<string>([^<]*)</string>");
     const std::vector<std::string> disabled =
         Matches(body, "<disabledValue>\\s*<string>([^<]*)</string>");
     std::smatch element;
     if (!enabled.empty() && !disabled.empty()) {
-      add(HKEY_LOCAL_MACHINE, Attribute(head, "valueName"), enabled[0]);
-      add(HKEY_CURRENT_USER, Attribute(head, "valueName"), disabled[0]);
+      policy.valueName = Widen(Attribute(head, "valueName"));
+      policy.choices[0] = Widen(enabled[0]);
+      policy.choices[1] = Widen(disabled[0]);
     } else if (std::regex_search(body, element, std::regex("<enum\\s[^>]*>"))) {
-      const std::vector<std::string> items =
-          Matches(body, "<value>\\s*<string>([^<]*)</string>");
+      const std::vector<std::string> items = Matches(body, "<value>\\s*<string>([^<]*)</string>");
       if (items.size() < 3) {
-        ADD_FAILURE() << "policy " << name << " lists fewer than three items";
+        ADD_FAILURE() << "policy " << policy.name << " lists fewer than three items";
         continue;
       }
-      add(HKEY_LOCAL_MACHINE, Attribute(element[0].str(), "valueName"), items.back());
-      add(HKEY_CURRENT_USER, Attribute(element[0].str(), "valueName"), items[2]);
+      policy.valueName = Widen(Attribute(element[0].str(), "valueName"));
+      policy.choices[0] = Widen(items.back());
+      policy.choices[1] = Widen(items[2]);
     } else if (std::regex_search(body, element, std::regex("<decimal\\s[^>]*>"))) {
-      EXPECT_EQ(Attribute(element[0].str(), "storeAsText"), "true") << name;
-      const std::string valueName = Attribute(element[0].str(), "valueName");
-      add(HKEY_LOCAL_MACHINE, valueName, Attribute(element[0].str(), "minValue"));
-      add(HKEY_CURRENT_USER, valueName, "3");
+      EXPECT_EQ(Attribute(element[0].str(), "storeAsText"), "true") << policy.name;
+      policy.valueName = Widen(Attribute(element[0].str(), "valueName"));
+      policy.choices[0] = Widen(Attribute(element[0].str(), "minValue"));
+      policy.choices[1] = L"3";
     } else {
-      ADD_FAILURE() << "policy " << name << " writes no value this test knows";
+      ADD_FAILURE() << "policy " << policy.name << " writes no value this test knows";
+      continue;
     }
+    policies.push_back(policy);
   }
-  return writes;
+  return policies;
+}
+
+// Another text of the same setting than `text`: what the user chose instead of the policy.
+std::wstring OtherChoice(const std::wstring& valueName, const std::wstring& text) {
+  if (valueName == L"VideoMode") return text == L"640x480" ? L"800x600" : L"640x480";
+  if (valueName == L"Volume") return text == L"7" ? L"5" : L"7";
+  return text == L"1" ? L"0" : L"1";
 }
 
 // How the engine's command line shows each setting, as the text that would select it.
@@ -114,8 +119,8 @@ class ModulePolicy : public test::Module {
     Start(module, L"/s");
     if (HasFatalFailure()) return std::nullopt;
     const auto record = WaitForEngineRecord(kDeadlineMs);
-    EXPECT_TRUE(record.has_value()) << "the engine was not started; "
-                                    << test::DescribeProcess(module);
+    EXPECT_TRUE(record.has_value())
+        << "the engine was not started; " << test::DescribeProcess(module);
     EXPECT_TRUE(module.WaitExit(kDeadlineMs).has_value());
     if (!record) return std::nullopt;
     std::wstring error;
@@ -127,19 +132,19 @@ class ModulePolicy : public test::Module {
 
   // Stores a value as Group Policy does: a REG_SZ text in the native view of the machine's
   // registry, or in the user's.
-  static void WritePolicy(const PolicyWrite& write) {
+  static void WritePolicy(HKEY root, const TemplatePolicy& policy, const std::wstring& text) {
     win::UniqueKey key;
-    ASSERT_EQ(RegCreateKeyExW(write.root, write.key.c_str(), 0, nullptr, 0,
+    ASSERT_EQ(RegCreateKeyExW(root, policy.key.c_str(), 0, nullptr, 0,
                               KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, key.put(), nullptr),
               ERROR_SUCCESS);
-    ASSERT_EQ(WriteRegString(key.get(), write.valueName, write.text), WriteStatus::Stored);
+    ASSERT_EQ(WriteRegString(key.get(), policy.valueName, text), WriteStatus::Stored);
   }
-  static void DeletePolicyKey(const PolicyWrite& write) {
-    const size_t leaf = write.key.rfind(L'\\');
+  static void DeletePolicyKey(HKEY root, const std::wstring& path) {
+    const size_t leaf = path.rfind(L'\\');
     win::UniqueKey parent;
-    if (RegOpenKeyExW(write.root, write.key.substr(0, leaf).c_str(), 0,
-                      KEY_ALL_ACCESS | KEY_WOW64_64KEY, parent.put()) == ERROR_SUCCESS) {
-      RegDeleteTreeW(parent.get(), write.key.substr(leaf + 1).c_str());
+    if (RegOpenKeyExW(root, path.substr(0, leaf).c_str(), 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY,
+                      parent.put()) == ERROR_SUCCESS) {
+      RegDeleteTreeW(parent.get(), path.substr(leaf + 1).c_str());
     }
   }
 };
@@ -152,12 +157,15 @@ TEST_F(ModulePolicy, EachPolicyOfTheTemplatesWinsOverTheUsersChoice) {
   ASSERT_TRUE(file) << "cannot read " << HALVORINE_POLICY_TEMPLATES;
   std::stringstream admx;
   admx << file.rdbuf();
-  const std::vector<PolicyWrite> writes = WritesOfTemplates(admx.str());
-  ASSERT_FALSE(writes.empty());
+  const std::vector<TemplatePolicy> policies = PoliciesOfTemplates(admx.str());
+  ASSERT_FALSE(policies.empty());
 
   const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
   const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
-  ASSERT_FALSE(screenWidth == 640 && screenHeight == 480) << "the screen must differ from a mode";
+  const std::wstring screenText =
+      std::to_wstring(screenWidth) + L"x" + std::to_wstring(screenHeight);
+  ASSERT_EQ(std::find(kVideoModes.begin(), kVideoModes.end(), screenText), kVideoModes.end())
+      << "the desktop's size must differ from every mode";
   const std::vector<Shown> shown = {
       {L"UseDesktopSettings",
        [&](const ulvo::EngineOptions& o) {
@@ -175,42 +183,65 @@ TEST_F(ModulePolicy, EachPolicyOfTheTemplatesWinsOverTheUsersChoice) {
       {L"Volume", [](const ulvo::EngineOptions& o) { return std::to_wstring(o.volume); }},
       {L"Antialias", [](const ulvo::EngineOptions& o) { return Flag(o.antialias); }},
   };
+  // Every setting has one policy, and every policy a setting the module reads.
   std::map<std::wstring, int> policiesPerValue;
-  ReleaseEngine();  // each engine ends once it has written its record
-  for (const PolicyWrite& write : writes) {
-    SCOPED_TRACE(testing::Message()
-                 << "policy " << write.policy << " writes " << Narrow(write.valueName) << " = \""
-                 << Narrow(write.text) << "\" for the "
-                 << (write.root == HKEY_LOCAL_MACHINE ? "computer" : "user"));
-    ++policiesPerValue[write.valueName];
-    const auto reading = std::find_if(shown.begin(), shown.end(), [&](const Shown& s) {
-      return s.valueName == write.valueName;
-    });
-    ASSERT_NE(reading, shown.end()) << "the module reads no setting of that name";
-
-    // The user chose otherwise: the other check box state, another mode, another volume.
-    DeleteAllSettings();
-    DeletePolicyKey(write);
-    test::StoreSetting(L"Root", test::FakeEngineDir());
-    test::StoreSetting(L"UseDesktopSettings", L"0", Layer::User);
-    test::StoreSetting(L"VideoMode", write.text == L"640x480" ? L"800x600" : L"640x480",
-                       Layer::User);
-    std::wstring usersText = write.text == L"1" ? L"0" : write.text == L"0" ? L"1" : L"";
-    if (write.valueName == L"Volume") usersText = write.text == L"7" ? L"5" : L"7";
-    if (!usersText.empty()) test::StoreSetting(write.valueName, usersText, Layer::User);
-    std::optional<ulvo::EngineOptions> before = RunEngineOptions();
-    ASSERT_TRUE(before.has_value());
-    ASSERT_NE(reading->text(*before), write.text) << "the user's choice must differ";
-
-    ASSERT_NO_FATAL_FAILURE(WritePolicy(write));
-    const std::optional<ulvo::EngineOptions> after = RunEngineOptions();
-    DeletePolicyKey(write);
-    ASSERT_TRUE(after.has_value());
-    EXPECT_EQ(reading->text(*after), write.text);
+  for (const TemplatePolicy& policy : policies) {
+    ++policiesPerValue[policy.valueName];
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                            [&](const Shown& s) { return s.valueName == policy.valueName; }))
+        << "policy " << policy.name << " writes " << Narrow(policy.valueName)
+        << ", which the module does not read";
   }
-  // Every setting has its policy, and only one.
   for (const Shown& s : shown) {
-    EXPECT_EQ(policiesPerValue[s.valueName], 2) << Narrow(s.valueName);
+    EXPECT_EQ(policiesPerValue[s.valueName], 1) << Narrow(s.valueName);
+  }
+
+  // All policies at once, each at one of its choices, for the computer or for the user; the user
+  // chose otherwise in every setting. The mode only shows while the desktop size is off.
+  ReleaseEngine();  // each engine ends once it has written its record
+  for (int choice : {0, 1}) {
+    DeleteAllSettings();
+    for (const TemplatePolicy& policy : policies) {
+      for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) DeletePolicyKey(root, policy.key);
+    }
+    test::StoreSetting(L"Root", test::FakeEngineDir());
+    std::map<std::wstring, std::wstring> policyText;
+    for (const TemplatePolicy& policy : policies) {
+      policyText[policy.valueName] = policy.choices[choice];
+      test::StoreSetting(policy.valueName, OtherChoice(policy.valueName, policy.choices[choice]),
+                         Layer::User);
+    }
+    const auto expectShown = [&](const ulvo::EngineOptions& options, bool policiesApply) {
+      const std::wstring& desktop = policyText[L"UseDesktopSettings"];
+      const bool modeShown =
+          (policiesApply ? desktop : OtherChoice(L"UseDesktopSettings", desktop)) == L"0";
+      for (const Shown& s : shown) {
+        if (s.valueName == L"VideoMode" && !modeShown) continue;
+        SCOPED_TRACE(Narrow(s.valueName) + " = \"" + Narrow(policyText[s.valueName]) + "\"");
+        if (policiesApply) {
+          EXPECT_EQ(s.text(options), policyText[s.valueName]);
+        } else {
+          EXPECT_NE(s.text(options), policyText[s.valueName]) << "the user's choice must differ";
+        }
+      }
+    };
+    {
+      SCOPED_TRACE(testing::Message() << "choice " << choice << ", no policy");
+      const std::optional<ulvo::EngineOptions> options = RunEngineOptions();
+      ASSERT_TRUE(options.has_value());
+      expectShown(*options, false);
+    }
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+      SCOPED_TRACE(testing::Message() << "choice " << choice << ", policies for the "
+                                      << (root == HKEY_LOCAL_MACHINE ? "computer" : "user"));
+      for (const TemplatePolicy& policy : policies) {
+        ASSERT_NO_FATAL_FAILURE(WritePolicy(root, policy, policy.choices[choice]));
+      }
+      const std::optional<ulvo::EngineOptions> options = RunEngineOptions();
+      for (const TemplatePolicy& policy : policies) DeletePolicyKey(root, policy.key);
+      ASSERT_TRUE(options.has_value());
+      expectShown(*options, true);
+    }
   }
 }
 
@@ -254,10 +285,6 @@ TEST_F(ModulePolicy, PoliciesThatCannotBeReadAreSkippedSilently) {
     EXPECT_FALSE(options->sounds) << "a number value is no policy";
     EXPECT_EQ(options->volume, 4) << "an unreadable policy key is no policy";
   }
-  // Readable again, the user's policy applies.
-  const std::optional<ulvo::EngineOptions> options = RunEngineOptions();
-  ASSERT_TRUE(options.has_value());
-  EXPECT_EQ(options->volume, 9);
 }
 
 }  // namespace

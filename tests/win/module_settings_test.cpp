@@ -114,6 +114,41 @@ TEST_F(ModuleSettings, UserWithoutRightsToTheMachineKeySavesSeesAndRunsTheirSett
   EXPECT_TRUE(module.WaitExit(kDeadlineMs).has_value());
 }
 
+// The organisation sets blur and the mode for the computer: the window shows them greyed, and OK
+// stores the other settings only, keeping every stored value of the locked ones for the day the
+// policy goes.
+TEST_F(ModuleSettings, LockedSettingsAreShownGreyedAndOkLeavesTheirStoredValues) {
+  test::StoreSetting(L"Blur", L"0");
+  test::StoreSetting(L"VideoMode", L"800x600");
+  test::StoreSetting(L"Blur", L"0", Layer::User);
+  test::StoreSetting(L"SFX", L"1", Layer::User);
+  test::StoreSetting(L"Blur", L"1", Layer::MachinePolicy);
+  test::StoreSetting(L"VideoMode", L"1024x768", Layer::MachinePolicy);
+  const auto policyBefore = test::SettingsKeyValues(Layer::MachinePolicy);
+
+  test::Process module;
+  const HWND form = OpenWindow(module);
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(Checked(form, Form1Control::BlurBox));
+  EXPECT_FALSE(IsWindowEnabled(Item(form, Form1Control::BlurBox)));
+  EXPECT_EQ(VideoIndex(form), 2);
+  EXPECT_FALSE(IsWindowEnabled(Item(form, Form1Control::VideoList)));
+  EXPECT_TRUE(IsWindowEnabled(Item(form, Form1Control::SoundsBox)));
+  EXPECT_TRUE(Checked(form, Form1Control::SoundsBox)) << "the user's own value";
+  Click(form, Form1Control::SoundsBox);
+  Press(form, Form1Control::OkButton);
+  ASSERT_TRUE(EndsWithoutMessage(module));
+
+  EXPECT_EQ(ReadRegString(HKEY_LOCAL_MACHINE, kSettingsKey, L"SFX"), L"0");
+  EXPECT_EQ(ReadRegString(HKEY_LOCAL_MACHINE, kSettingsKey, L"Blur"), L"0");
+  EXPECT_EQ(ReadRegString(HKEY_LOCAL_MACHINE, kSettingsKey, L"VideoMode"), L"800x600");
+  EXPECT_EQ(ValueNames(Layer::User), std::vector<std::wstring>{L"Blur"})
+      << "the user's own free values are cleared, the locked one kept";
+  EXPECT_EQ(ReadRegString(HKEY_CURRENT_USER, kUserSettingsKey, L"Blur"), L"0");
+  EXPECT_EQ(test::SettingsKeyValues(Layer::MachinePolicy), policyBefore);
+  EXPECT_TRUE(test::SettingsKeyValues(Layer::UserPolicy).empty());
+}
+
 TEST_F(ModuleSettings, SaveToTheMachineKeyRemovesTheUsersOwnValues) {
   test::StoreSetting(L"SFX", L"0", Layer::User);
   test::StoreSetting(L"Volume", L"2", Layer::User);
