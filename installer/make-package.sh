@@ -7,9 +7,10 @@
 set -eu
 arch=$1
 version=$2
-module=$3
-engine=$4
-output=$5
+# wixl runs in the staging folder, so every path is made absolute first.
+module=$(realpath -m -- "$3")
+engine=$(realpath -m -- "$4")
+output=$(realpath -m -- "$5")
 here=$(cd "$(dirname "$0")" && pwd)
 export TZ=UTC LC_ALL=C
 
@@ -27,9 +28,13 @@ uuid_of() {
 }
 
 # wixl reads the files relative to where it runs; their times go into the cabinet.
+[ -f "$module" ] || { echo "make-package.sh: $module is missing" >&2; exit 1; }
+[ -f "$engine" ] || { echo "make-package.sh: $engine is missing" >&2; exit 1; }
 mkdir -p "$(dirname "$output")"
 stage=$(mktemp -d "$output.stage.XXXXXX")
 trap 'rm -rf "$stage"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 cp "$module" "$stage/halvorine.scr"
 cp "$engine" "$stage/Ulvo.exe"
 cp "$here/../resources/halvorine.ico" "$stage/halvorine.ico"

@@ -23,7 +23,7 @@ bash "$package" --compare "$dir/first/dist" "$dir/second/dist" || status=1
 
 grep -q UNSIGNED "$dir/first.log" || { echo "FAIL the output does not say the release is unsigned"; status=1; }
 [ -f "$dir/first/dist/UNSIGNED.txt" ] || { echo "FAIL no UNSIGNED.txt in the release"; status=1; }
-for zip in "$dir"/first/dist/*.zip; do
+for zip in "$dir"/first/dist/*-x64.zip "$dir"/first/dist/*-x86.zip; do
   members=$(unzip -Z1 "$zip" | tr '\n' ' ')
   if [ "$members" != "LICENSE Ulvo.exe halvorine.scr " ]; then
     echo "FAIL $(basename "$zip") holds: $members"

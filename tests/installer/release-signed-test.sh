@@ -26,6 +26,10 @@ openssl pkcs12 -export -inkey signer.key -in signer.pem -certfile root.pem -out 
   -passout file:password || { echo "FAIL making the certificate"; exit 1; }
 cd - >/dev/null || exit 1
 
+# Without a timestamp server the files are signed at SOURCE_DATE_EPOCH, which the certificate
+# must cover.
+SOURCE_DATE_EPOCH=$(date +%s)
+export SOURCE_DATE_EPOCH
 export HALVORINE_SIGN_PKCS12=$dir/ca/signer.p12
 unset HALVORINE_SIGN_TIMESTAMP_URL
 status=0
@@ -43,7 +47,7 @@ fi
 # Every shipped file: the packages and zips as downloaded, the programs as they come out of them.
 mkdir -p "$dir/unpacked"
 files=("$dir"/dist/*.msi)
-for zip in "$dir"/dist/*.zip; do
+for zip in "$dir"/dist/*-x64.zip "$dir"/dist/*-x86.zip; do
   name=$(basename "$zip" .zip)
   mkdir -p "$dir/unpacked/$name.zip" "$dir/unpacked/$name.msi"
   (cd "$dir/unpacked/$name.zip" && unzip -q "$zip")
