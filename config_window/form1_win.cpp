@@ -1,5 +1,6 @@
 // Form1 on Win32: registers and creates the window, shows it, and runs its message loop.
 #include "config_window/form1_win.h"
+#include "config_window/form1_testing_win.h"
 
 #include <commctrl.h>
 

@@ -30,9 +30,4 @@ SettingsRecord ReadForm1Record(HWND form);
 // the window was closed; the window is gone afterwards.
 void RunForm1(HWND form);
 
-HWND Form1ControlWindow(HWND form, Form1Control control);
-
-// The dots per inch the window was laid out for.
-int Form1Dpi(HWND form);
-
 }  // namespace halvorine

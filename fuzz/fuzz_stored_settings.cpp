@@ -6,6 +6,7 @@
 
 #include "settings/registry_data.h"
 #include "settings/settings_record.h"
+#include "settings/settings_record_testing.h"
 #include "startup/screensaver_switch.h"
 
 using namespace halvorine;

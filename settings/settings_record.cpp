@@ -86,16 +86,6 @@ std::wstring StoredText(const SettingField& field, const SettingsRecord& record)
   return std::to_wstring(value);
 }
 
-bool LoadRecord(const ReadValue& read, std::wstring& rootDir, SettingsRecord& record) {
-  return LoadLayeredRecord(read, nullptr, rootDir, record);
-}
-
-bool LoadLayeredRecord(const ReadValue& machine, const ReadValue& user, std::wstring& rootDir,
-                       SettingsRecord& record) {
-  LockedFields locked{};
-  return LoadManagedRecord({nullptr, nullptr, user, machine}, rootDir, record, locked);
-}
-
 bool LoadManagedRecord(const SettingsSources& sources, std::wstring& rootDir,
                        SettingsRecord& record, LockedFields& locked) {
   locked = {};

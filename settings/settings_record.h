@@ -64,8 +64,8 @@ void ApplyStoredText(const SettingField& field, std::wstring_view text, Settings
 // The text that saving stores for a field.
 std::wstring StoredText(const SettingField& field, const SettingsRecord& record);
 
-// The volume bar's value for a stored text, or none for the empty text.
-// Numbers are rounded down and kept within the bar's range; other text gives the maximum.
+// The volume bar's value for a stored text: `current` for the empty text; numbers are rounded down
+// and kept within the bar's range; other text gives the maximum.
 int VolumeFromText(std::wstring_view text, int current);
 
 // What became of a write to the registry. A refusal for lack of rights is told apart from other
@@ -78,15 +78,6 @@ using WriteValue = std::function<WriteStatus(std::wstring_view valueName, std::w
 // Whether the settings could be read: NotInstalled when the install root is missing, Unreadable
 // when the machine's key exists but may not be read.
 enum class LoadStatus { Loaded, NotInstalled, Unreadable };
-
-// Reads the install root, then the nine settings, in the stored order.
-// Returns false, with nothing read after it, when the install root is empty.
-bool LoadRecord(const ReadValue& read, std::wstring& rootDir, SettingsRecord& record);
-
-// The same with two layers: the install root comes from the machine's key alone; each setting
-// comes from the user's key when it holds a text there, otherwise from the machine's key.
-bool LoadLayeredRecord(const ReadValue& machine, const ReadValue& user, std::wstring& rootDir,
-                       SettingsRecord& record);
 
 // Which settings a policy sets, indexed like kSettingFields. A locked setting shows the policy's
 // value and is never saved, so that the user's own stored choice returns when the policy goes.

@@ -1,5 +1,6 @@
 // Reading rules, stored texts, defaults and the load and save order of the settings record.
 #include "settings/settings_record.h"
+#include "settings/settings_record_testing.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,8 @@
 
 #include "common/win_handles.h"
 #include "config_window/form1_layout.h"
+#include "config_window/form1_testing_win.h"
+#include "settings/settings_record_testing.h"
 #include "startup/failure_reports.h"
 #include "tests/win/test_support_win.h"
 
