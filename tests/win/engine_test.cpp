@@ -183,7 +183,7 @@ TEST(Engine, EndOfSessionEndsItWithExitCodeZero) {
   struct Case {
     const char* name;
     BOOL sessionEnds;
-    LPARAM reason;
+    DWORD reason;  // ENDSESSION_* bits, which do not fit a 32-bit LPARAM's sign
   };
   const Case cases[] = {
       {"log off", TRUE, ENDSESSION_LOGOFF},
@@ -196,12 +196,13 @@ TEST(Engine, EndOfSessionEndsItWithExitCodeZero) {
     ASSERT_NE(engine.window, nullptr);
     DWORD_PTR answer = FALSE;
     // Sent as the system sends it; the time-out only keeps a hung engine from hanging the test.
-    ASSERT_NE(SendMessageTimeoutW(engine.window, WM_QUERYENDSESSION, 0, c.reason, SMTO_NORMAL,
-                                  halvorine::test::Allowance(kDeadlineMs), &answer),
-              0);
+    ASSERT_NE(
+        SendMessageTimeoutW(engine.window, WM_QUERYENDSESSION, 0, static_cast<LPARAM>(c.reason),
+                            SMTO_NORMAL, halvorine::test::Allowance(kDeadlineMs), &answer),
+        0);
     EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE)) << "the engine must not hold up the session";
-    SendMessageTimeoutW(engine.window, WM_ENDSESSION, c.sessionEnds, c.reason, SMTO_NORMAL,
-                        halvorine::test::Allowance(kDeadlineMs), nullptr);
+    SendMessageTimeoutW(engine.window, WM_ENDSESSION, c.sessionEnds, static_cast<LPARAM>(c.reason),
+                        SMTO_NORMAL, halvorine::test::Allowance(kDeadlineMs), nullptr);
     if (c.sessionEnds) {
       EXPECT_EQ(engine.process.WaitExit(kDeadlineMs), std::optional<DWORD>(0));
     } else {
