@@ -6,7 +6,6 @@
 
 #include "settings/registry_data.h"
 #include "settings/settings_record.h"
-#include "settings/settings_record_testing.h"
 #include "startup/screensaver_switch.h"
 
 using namespace halvorine;
@@ -43,22 +42,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ApplyStoredText(field, StoredText(field, record), reread);
   if (!(reread == record)) std::abort();
 
-  // Two layers: the user's key holds the first half of the text, the machine's the rest.
-  const std::wstring userText = text.substr(0, text.size() / 2);
-  const std::wstring machineText = text.substr(text.size() / 2);
+  // Four layers, a quarter of the text each: the machine's and the user's policy, the user's key
+  // and the machine's key, which alone gives the install root.
+  const std::size_t quarter = text.size() / 4;
+  const std::wstring layers[4] = {text.substr(0, quarter), text.substr(quarter, quarter),
+                                  text.substr(2 * quarter, quarter), text.substr(3 * quarter)};
+  auto reader = [](const std::wstring& layerText) {
+    return [&layerText](std::wstring_view) { return layerText; };
+  };
   std::wstring root;
-  SettingsRecord layered = DesignRecord();
-  const bool installed =
-      LoadLayeredRecord([&](std::wstring_view) { return machineText; },
-                        [&](std::wstring_view) { return userText; }, root, layered);
-  if (installed != !machineText.empty() || root != machineText) std::abort();
+  SettingsRecord managed = DesignRecord();
+  LockedFields locked{};
+  const bool installed = LoadManagedRecord(
+      {reader(layers[0]), reader(layers[1]), reader(layers[2]), reader(layers[3])}, root, managed,
+      locked);
+  if (installed != !layers[3].empty() || root != layers[3]) std::abort();
   SettingsRecord expected = DesignRecord();
   expected.videoIndex = 0;
+  LockedFields expectedLocked{};
   if (installed) {
-    for (const SettingField& field : kSettingFields)
-      ApplyStoredText(field, userText.empty() ? machineText : userText, expected);
+    std::size_t first = 0;
+    while (first < 3 && layers[first].empty()) ++first;
+    for (std::size_t i = 0; i < kSettingFields.size(); ++i) {
+      ApplyStoredText(kSettingFields[i], layers[first], expected);
+      expectedLocked[i] = first < 2;
+    }
   }
-  if (!(layered == expected)) std::abort();
+  if (!(managed == expected) || locked != expectedLocked) std::abort();
 
   const std::wstring_view arguments = ArgumentText(text);
   if (arguments.size() > text.size()) std::abort();
