@@ -198,6 +198,14 @@ RunningEngine StartEngine() {
                                       std::wstring(L"/s") + kEngineTail, kDeadlineMs);
 }
 
+// Why no window came: the engine's end, or an engine that runs on without one.
+std::string NoWindowReason(const RunningEngine& engine) {
+  if (!engine.process.started()) return "the engine could not be started";
+  const std::optional<DWORD> exit = engine.process.WaitExit(0);
+  return exit ? "the engine ended with code " + std::to_string(*exit) + " before its window showed"
+              : "the engine runs but showed no window in time";
+}
+
 TEST(EngineMonitors, SceneOnEveryMonitorAtStart) {
   for (const Layout* layout : {&kTwoBesideEachOther, &kThreeOneAbove}) {
     SCOPED_TRACE(layout->name);
@@ -213,7 +221,7 @@ TEST(EngineMonitors, SceneOnEveryMonitorAtStart) {
 TEST(EngineMonitors, FollowsMonitorsThatComeGoAndChangeThenEndsOnInput) {
   ASSERT_TRUE(SetMonitors(kTwoBesideEachOther));
   RunningEngine engine = StartEngine();
-  ASSERT_NE(engine.window, nullptr);
+  ASSERT_NE(engine.window, nullptr) << NoWindowReason(engine);
   ASSERT_TRUE(FollowedTo(engine.window, kTwoBesideEachOther));
   const Layout* changes[] = {&kPrimaryAlone, &kTwoBesideEachOther, &kThreeOneAbove,
                              &kPrimaryResized, &kOtherMadePrimary};
@@ -237,7 +245,7 @@ TEST(EngineMonitors, FollowsMonitorsThatComeGoAndChangeThenEndsOnInput) {
 TEST(EngineMonitors, KeyEndsTheEngineAfterAMonitorWentAway) {
   ASSERT_TRUE(SetMonitors(kTwoBesideEachOther));
   RunningEngine engine = StartEngine();
-  ASSERT_NE(engine.window, nullptr);
+  ASSERT_NE(engine.window, nullptr) << NoWindowReason(engine);
   ASSERT_TRUE(FollowedTo(engine.window, kTwoBesideEachOther));
   ASSERT_TRUE(SetMonitors(kPrimaryAlone));
   ASSERT_TRUE(FollowedTo(engine.window, kPrimaryAlone));
