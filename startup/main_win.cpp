@@ -50,12 +50,15 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   const ScreensaverMode mode = ModeFromArguments(ArgumentText(GetCommandLineW()));
   // Every mode needs an installed program and readable settings, even those that use no setting.
   const LoadResult loaded = LoadSettings();
-  const std::wstring reason =
-      loaded.status == LoadStatus::Unreadable ? SystemMessage(loaded.error) : std::wstring();
-  const RegistryView machineView =
-      kMachineSettings.view == KEY_WOW64_32KEY ? RegistryView::Bits32 : RegistryView::Own;
-  const std::wstring machineKey =
-      MachineKeyShownName(kMachineSettings.path, machineView, ThisWindowsBits());
+  // The reason and the key's name only matter for a report, so only a failed load asks for them.
+  std::wstring reason;
+  std::wstring machineKey;
+  if (loaded.status == LoadStatus::Unreadable) {
+    reason = SystemMessage(loaded.error);
+    const RegistryView machineView =
+        kMachineSettings.view == KEY_WOW64_32KEY ? RegistryView::Bits32 : RegistryView::Own;
+    machineKey = MachineKeyShownName(kMachineSettings.path, machineView, ThisWindowsBits());
+  }
   if (const auto failure = LoadReport(loaded.status, reason, machineKey)) {
     ShowUserMessage(nullptr, *failure);
     return 0;
