@@ -27,7 +27,13 @@ class Launch {
                               L"." + std::to_wstring(++launches);
     release_.reset(CreateEventW(nullptr, TRUE, FALSE, name.c_str()));
     SetEnvironmentVariableW(L"FAKE_ENGINE_RELEASE", name.c_str());
-    SetEnvironmentVariableW(L"FAKE_ENGINE_RECORD", nullptr);
+    // The engine writes its record once it runs: started suspended, it shows up as a process
+    // before the launcher has put it in the job and let it go.
+    wchar_t temp[MAX_PATH] = L"";
+    GetTempPathW(MAX_PATH, temp);
+    record_ = std::wstring(temp) + name + L".record";
+    DeleteFileW(record_.c_str());
+    SetEnvironmentVariableW(L"FAKE_ENGINE_RECORD", record_.c_str());
     SetEnvironmentVariableW(L"FAKE_ENGINE_EXIT_CODE", nullptr);
     const std::wstring path = test::FakeEngineDir() + L"\\Ulvo.exe";
     waiter_ = std::thread([this, path, job] {
@@ -39,11 +45,13 @@ class Launch {
   ~Launch() {
     SetEvent(release_.get());
     waiter_.join();
+    DeleteFileW(record_.c_str());
   }
 
   // The engine, once it runs; not started if it did not appear in time.
   test::Process WaitForEngine() const {
-    const std::optional<DWORD> child = test::WaitFor(kDeadlineMs, []() -> std::optional<DWORD> {
+    const std::optional<DWORD> child = test::WaitFor(kDeadlineMs, [this]() -> std::optional<DWORD> {
+      if (GetFileAttributesW(record_.c_str()) == INVALID_FILE_ATTRIBUTES) return std::nullopt;
       const std::vector<DWORD> children = test::ChildProcessIds(GetCurrentProcessId(), L"Ulvo.exe");
       if (children.size() != 1) return std::nullopt;
       return children.front();
@@ -59,6 +67,7 @@ class Launch {
 
  private:
   win::UniqueHandle release_;
+  std::wstring record_;
   std::atomic<bool> done_{false};
   LaunchOutcome outcome_ = LaunchOutcome::StartFailed;
   std::thread waiter_;
