@@ -370,14 +370,15 @@ TEST_F(PackageTest, InstalledModuleStartsTheInstalledEngineAndShowsItsWindow) {
         OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | SYNCHRONIZE | PROCESS_TERMINATE,
                     FALSE, engineId));
     ASSERT_TRUE(engine);
+    // The engine starts suspended, inside the module's job: its command line can be read once it
+    // runs, which its window shows.
+    HWND window = test::WaitForWindow(engineId, L"", kProgramDeadlineMs);
+    EXPECT_NE(window, nullptr) << "the engine showed no window";
     const std::wstring commandLine = CommandLineOf(engine.get());
     // Built from the known folder, not from Root: one backslash before the file name.
     const std::wstring expectedStart = L"\"" + EngineFolder(layout) + L"\\Ulvo.exe\" /s";
     EXPECT_EQ(commandLine.substr(0, expectedStart.size()), expectedStart)
         << "command line: " << commandLine;
-
-    HWND window = test::WaitForWindow(engineId, L"", kProgramDeadlineMs);
-    EXPECT_NE(window, nullptr) << "the engine showed no window";
     PostMessageW(window, WM_CLOSE, 0, 0);
     if (WaitForSingleObject(engine.get(), test::Deadline(kProgramDeadlineMs).RemainingMs()) !=
         WAIT_OBJECT_0) {
