@@ -59,6 +59,25 @@ make_template() {
   ) 9>"$template.lock"
 }
 
+# A prefix as a copy of the template in which Wine's own programs and libraries, well over a
+# gigabyte that no program here writes to, are hard links into the template: a test run makes
+# several prefixes for each build, and full copies of them all filled the disk. Every other file
+# (the registry, the user's folders) is a copy of its own.
+copy_template() {
+  local copy=$1
+  cp -a --link "$template" "$copy"
+  (
+    cd "$copy"
+    find . -type f ! \( \( -path './drive_c/windows/system32/*' -o -path './drive_c/windows/syswow64/*' \
+      -o -path './drive_c/windows/winsxs/*' \) \( -iname '*.dll' -o -iname '*.exe' -o -iname '*.drv' \
+      -o -iname '*.sys' -o -iname '*.ocx' -o -iname '*.acm' -o -iname '*.cpl' -o -iname '*.ax' \
+      -o -iname '*.tlb' -o -iname '*.ds' -o -iname '*.com' \) \) -print0 |
+      while IFS= read -r -d '' file; do
+        cp -a --remove-destination "$template/$file" "$file"
+      done
+  )
+}
+
 # The prefix in DIR, made once; the variables that every Wine program of the session runs with.
 prepare_prefix() {
   export WINEPREFIX="$dir/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=$arch
@@ -69,7 +88,7 @@ prepare_prefix() {
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     make_template
     rm -rf "$WINEPREFIX"
-    cp -a --reflink=auto "$template" "$WINEPREFIX"
+    copy_template "$WINEPREFIX"
   fi
   cat >"$prefix_env_file" <<ENV
 export WINEPREFIX=$WINEPREFIX
