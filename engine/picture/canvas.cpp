@@ -29,21 +29,22 @@ void Layer::Blend(int x, int y, Rgb color, float alpha) {
 
 void Layer::DrawOnto(Canvas& canvas) const { DrawOnto(CanvasRows(canvas, 0, canvas.Height())); }
 
-void Layer::DrawOnto(CanvasRows rows) const {
+void Layer::DrawOnto(CanvasRows rows) const { DrawOnto(rows, 0, rows.Width()); }
+
+void Layer::DrawOnto(CanvasRows rows, int left, int right) const {
+  left = std::max(left, 0);
+  right = std::min(right, rows.Width());
   const int y0 = std::max(top_, rows.Top());
   const int y1 = std::min(top_ + height_, rows.Bottom());
   for (int y = y0; y < y1; ++y) {
     const auto row = static_cast<std::size_t>(y - top_);
-    const int x0 = std::max(left_ + rowBegin_[row], 0);
-    const int x1 = std::min(left_ + rowEnd_[row], rows.Width());
+    const int x0 = std::max(left_ + rowBegin_[row], left);
+    const int x1 = std::min(left_ + rowEnd_[row], right);
     if (x0 >= x1) continue;
     const Premultiplied* src = &pixels_[row * width_ + (x0 - left_)];
     Pixel* dst = rows.Row(y) + x0;
     for (int x = x0; x < x1; ++x, ++src, ++dst) {
-      if (src->a < kInvisible) continue;
-      const Rgb under = Unpack(*dst);
-      const float keep = 1 - src->a;
-      *dst = Pack({src->r + under.r * keep, src->g + under.g * keep, src->b + under.b * keep});
+      if (src->a >= kInvisible) *dst = Composite(*src, *dst);
     }
   }
 }

@@ -95,14 +95,28 @@ class Layer {
   }
   // Same meaning as Canvas::Blend, in frame coordinates; transparency accumulates.
   void Blend(int x, int y, Rgb color, float alpha);
-  // Lays the layer over the canvas, or over the band's rows of it.
+  // Lays the layer over the canvas, or over the band's rows of it, or over columns left to right
+  // (exclusive) of those rows.
   void DrawOnto(Canvas& canvas) const;
   void DrawOnto(CanvasRows rows) const;
+  void DrawOnto(CanvasRows rows, int left, int right) const;
+  // The pixel at x, y of a canvas that holds `under` there, once the layer lies over it.
+  Pixel Over(int x, int y, Pixel under) const {
+    if (!Contains(x, y)) return under;
+    const Premultiplied& src =
+        pixels_[static_cast<std::size_t>(y - top_) * width_ + static_cast<std::size_t>(x - left_)];
+    return src.a < kInvisible ? under : Composite(src, under);
+  }
 
  private:
   struct Premultiplied {
     float r, g, b, a;
   };
+  static Pixel Composite(const Premultiplied& src, Pixel under) {
+    const Rgb below = Unpack(under);
+    const float keep = 1 - src.a;
+    return Pack({src.r + below.r * keep, src.g + below.g * keep, src.b + below.b * keep});
+  }
   // Paint this faint changes no byte of what lies under it: less than half a level.
   static constexpr float kInvisible = 0.5f / 255;
   int left_;

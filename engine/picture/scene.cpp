@@ -5,6 +5,11 @@
 #include <cmath>
 #include <numbers>
 
+#if !defined(__SSE2__)
+#error "the scene needs SSE2 (x86-64, or -msse2 for 32-bit x86)"
+#endif
+#include <emmintrin.h>
+
 namespace ulvo {
 namespace {
 
@@ -13,6 +18,11 @@ constexpr double kOrbitSeconds = 9.0;
 constexpr float kStartAngle = 0.35f;  // the capsule starts in front, to the right
 constexpr float kTilt = -0.16f;       // radians
 constexpr int kBeads = 24;
+// What a trail keeps of its light from one frame to the next, in 256ths.
+constexpr unsigned kTrailKeep = 232;
+// The capsule's glows, in its radius.
+constexpr float kHaloRadius = 3.2f;
+constexpr float kExhaustRadius = 1.1f;
 
 const Rgb kOrbitLine{150, 200, 255};
 const Rgb kOrbitGlow{40, 90, 255};
@@ -74,6 +84,45 @@ Bounds Union(const Bounds& a, const Bounds& b) {
 
 Layer LayerOver(const Bounds& b) { return Layer(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0); }
 
+// The sky of one band with the stars added to it, and what each star covered, so that the pixels
+// under the stars can be composed again and the sky put back as it was.
+class StarlitSky {
+ public:
+  struct Covered {
+    int x;
+    int y;
+    Pixel sky;
+  };
+
+  StarlitSky(Canvas& sky, int top, int bottom) : sky_(sky), rows_(sky, top, bottom) {
+    covered_.reserve(1024);
+  }
+  StarlitSky(const StarlitSky&) = delete;
+  StarlitSky& operator=(const StarlitSky&) = delete;
+  ~StarlitSky() {
+    // Last first, so a pixel that several stars lit gets its first value back.
+    for (auto it = covered_.rbegin(); it != covered_.rend(); ++it) {
+      sky_.Pixels()[static_cast<std::size_t>(it->y) * sky_.Width() + it->x] = it->sky;
+    }
+  }
+
+  int Left() const { return rows_.Left(); }
+  int Top() const { return rows_.Top(); }
+  int Right() const { return rows_.Right(); }
+  int Bottom() const { return rows_.Bottom(); }
+  void Add(int x, int y, Rgb color) {
+    if (!rows_.Contains(x, y)) return;
+    covered_.push_back({x, y, sky_.At(x, y)});
+    rows_.Add(x, y, color);
+  }
+  const std::vector<Covered>& CoveredPixels() const { return covered_; }
+
+ private:
+  Canvas& sky_;
+  CanvasRows rows_;
+  std::vector<Covered> covered_;
+};
+
 }  // namespace
 
 Scene::Geometry Scene::MakeGeometry(int width, int height) {
@@ -109,6 +158,7 @@ Scene::Scene(const SceneOptions& options, Paint paint)
       background_(options.width, options.height),
       backLayer_(LayerOver(geometry_.orbitBox)),
       frontLayer_(LayerOver(Union(geometry_.orbitBox, geometry_.coreBox))),
+      still_(options.width, options.height),
       frame_(options.width, options.height),
       // Only blur keeps the fading copy of earlier frames.
       trails_(options.blur ? options.width : 0, options.blur ? options.height : 0) {
@@ -170,6 +220,11 @@ void Scene::PaintStillRows(int top, int bottom) {
   // The machine first: the near half of the orbit passes in front of it.
   PaintCore(LayerRows(frontLayer_, top, bottom));
   PaintOrbit(LayerRows(frontLayer_, top, bottom), true);
+  std::copy(background_.Pixels().begin() + static_cast<std::ptrdiff_t>(top) * Width(),
+            background_.Pixels().begin() + static_cast<std::ptrdiff_t>(bottom) * Width(),
+            still_.Pixels().begin() + static_cast<std::ptrdiff_t>(top) * Width());
+  backLayer_.DrawOnto(CanvasRows(still_, top, bottom));
+  frontLayer_.DrawOnto(CanvasRows(still_, top, bottom));
 }
 
 void Scene::PaintBackground(int top, int bottom) {
@@ -286,27 +341,6 @@ void Scene::PaintCore(LayerRows layer) const {
   }
 }
 
-void Scene::DrawStars(CanvasRows& rows, double seconds) const {
-  const float w = static_cast<float>(Width());
-  const float drift = 0.012f * w * static_cast<float>(std::fmod(seconds, 1e5));
-  for (const Star& star : stars_) {
-    float x = std::fmod(star.x - drift * star.depth, w);
-    if (x < 0) x += w;
-    const float twinkle =
-        0.75f +
-        0.25f * std::sin(static_cast<float>(seconds) * (1.3f + star.twinkle) + star.twinkle * 5);
-    const Rgb light = star.tint * (star.brightness * twinkle);
-    AddPoint(rows, {x, star.y}, light, options_.antialias);
-    // The nearest stars get a faint cross of light.
-    if (star.depth >= 1.0f && star.brightness > 180) {
-      const Rgb spill = light * 0.25f;
-      for (const Vec2 offset : {Vec2{1, 0}, Vec2{-1, 0}, Vec2{0, 1}, Vec2{0, -1}}) {
-        AddPoint(rows, Vec2{x, star.y} + offset, spill, options_.antialias);
-      }
-    }
-  }
-}
-
 void Scene::DrawClockHands(CanvasRows& rows, double seconds) const {
   const Geometry& g = geometry_;
   const bool aa = options_.antialias;
@@ -323,14 +357,27 @@ void Scene::DrawClockHands(CanvasRows& rows, double seconds) const {
   FillDisc(rows, c, 0.07f * radius + 0.5f, Rgb{240, 200, 120}, aa);
 }
 
+Scene::CapsuleSize Scene::CapsuleSizeAt(const CapsulePose& pose) const {
+  CapsuleSize size{};
+  size.halfLength = 0.048f * geometry_.unit * pose.scale;
+  size.radius = 0.02f * geometry_.unit * pose.scale + 0.5f;
+  // The halo, the exhaust's glow behind the tail, and the hull.
+  const float r = size.radius;
+  size.reach =
+      std::max({r * kHaloRadius * kGlowReach,
+                size.halfLength + r * kExhaustRadius * (1 + kGlowReach), size.halfLength + r + 1}) +
+      2;
+  return size;
+}
+
 void Scene::DrawCapsule(CanvasRows& rows, const StoryMoment& moment,
                         const CapsulePose& pose) const {
   const Travel& travel = moment.travel;
   if (travel.visibility <= 0) return;
   const bool aa = options_.antialias;
-  const float unit = geometry_.unit;
-  const float halfLength = 0.048f * unit * pose.scale;
-  const float radius = 0.02f * unit * pose.scale + 0.5f;
+  const CapsuleSize size = CapsuleSizeAt(pose);
+  const float halfLength = size.halfLength;
+  const float radius = size.radius;
   const Vec2 forward = pose.forward;
   const Vec2 across{-forward.y, forward.x};
   const Vec2 nose = pose.center + forward * halfLength;
@@ -340,10 +387,10 @@ void Scene::DrawCapsule(CanvasRows& rows, const StoryMoment& moment,
   const Answer answer = moment.answer;
   const Rgb halo = answer == Answer::Yes ? kYesGlow : answer == Answer::No ? kNoGlow : kCapsuleHalo;
   const float haloStrength = answer == Answer::None ? 0.35f : 0.35f + 0.5f * moment.answerOpacity;
-  AddGlow(rows, pose.center, radius * 3.2f, halo * (haloStrength * shown));
+  AddGlow(rows, pose.center, radius * kHaloRadius, halo * (haloStrength * shown));
   // The engine's exhaust flickers behind the tail.
   const float flicker = 0.85f + 0.15f * std::sin(static_cast<float>(moment.seconds) * 37);
-  AddGlow(rows, tail - forward * (radius * 1.1f), radius * 1.1f,
+  AddGlow(rows, tail - forward * (radius * kExhaustRadius), radius * kExhaustRadius,
           Rgb{255, 150, 60} * (flicker * shown));
 
   const Vec2 window = pose.center + forward * (halfLength * 0.55f);
@@ -393,16 +440,25 @@ void Scene::DrawTravelFlash(CanvasRows& rows, const Travel& travel, const Capsul
 
 void Scene::ApplyTrails(int top, int bottom) {
   // Each channel keeps the brighter of the new frame and the fading old one: moving lights
-  // leave tails, while still parts stay exactly as drawn. Byte by byte, which vectorises; the
+  // leave tails, while still parts stay exactly as drawn. Byte by byte, sixteen at a time; the
   // unused top bytes stay 0 in both pictures.
   const std::size_t begin = static_cast<std::size_t>(top) * Width() * sizeof(Pixel);
   const std::size_t end = static_cast<std::size_t>(bottom) * Width() * sizeof(Pixel);
   auto* trail = reinterpret_cast<unsigned char*>(trails_.Pixels().data());
   const auto* fresh = reinterpret_cast<const unsigned char*>(frame_.Pixels().data());
-  for (std::size_t i = begin; i < end; ++i) {
-    const auto faded = static_cast<unsigned char>((trail[i] * 232u) >> 8);
-    trail[i] = std::max(faded, fresh[i]);
+  auto fade = [](unsigned value) { return static_cast<unsigned char>((value * kTrailKeep) >> 8); };
+  std::size_t i = begin;
+  const __m128i keep = _mm_set1_epi16(static_cast<short>(kTrailKeep));
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= end; i += 16) {
+    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(trail + i));
+    const __m128i low = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(old, zero), keep), 8);
+    const __m128i high = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(old, zero), keep), 8);
+    const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fresh + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(trail + i),
+                     _mm_max_epu8(_mm_packus_epi16(low, high), now));
   }
+  for (; i < end; ++i) trail[i] = std::max(fade(trail[i]), fresh[i]);
 }
 
 const Canvas& Scene::Render(const StoryMoment& moment) {
@@ -412,6 +468,25 @@ const Canvas& Scene::Render(const StoryMoment& moment) {
 
 const Canvas& Scene::Render(double seconds) { return Render(MomentAt(seconds, options_.salt)); }
 
+void Scene::DrawCapsuleBehind(CanvasRows& rows, const StoryMoment& moment,
+                              const CapsulePose& pose) {
+  if (moment.travel.visibility <= 0) return;
+  // It flies between the far half of the orbit and the machine: where it shines, the frame is
+  // composed again from the starlit sky up.
+  const float reach = CapsuleSizeAt(pose).reach;
+  const Bounds box = ClipBounds(rows, pose.center.x - reach, pose.center.y - reach,
+                                pose.center.x + reach, pose.center.y + reach);
+  if (box.x0 >= box.x1 || box.y0 >= box.y1) return;
+  for (int y = box.y0; y < box.y1; ++y) {
+    const Pixel* sky = background_.Pixels().data() + static_cast<std::size_t>(y) * Width();
+    std::copy(sky + box.x0, sky + box.x1, rows.Row(y) + box.x0);
+  }
+  CanvasRows boxRows(frame_, box.y0, box.y1);
+  backLayer_.DrawOnto(boxRows, box.x0, box.x1);
+  DrawCapsule(boxRows, moment, pose);
+  frontLayer_.DrawOnto(boxRows, box.x0, box.x1);
+}
+
 void Scene::RenderRows(const StoryMoment& moment, int top, int bottom) {
   const double seconds = moment.seconds;
   CanvasRows rows(frame_, top, bottom);
@@ -419,14 +494,20 @@ void Scene::RenderRows(const StoryMoment& moment, int top, int bottom) {
   bottom = rows.Bottom();
   const std::size_t begin = static_cast<std::size_t>(top) * Width();
   const std::size_t end = static_cast<std::size_t>(bottom) * Width();
-  std::copy(background_.Pixels().begin() + static_cast<std::ptrdiff_t>(begin),
-            background_.Pixels().begin() + static_cast<std::ptrdiff_t>(end),
+  std::copy(still_.Pixels().begin() + static_cast<std::ptrdiff_t>(begin),
+            still_.Pixels().begin() + static_cast<std::ptrdiff_t>(end),
             frame_.Pixels().begin() + static_cast<std::ptrdiff_t>(begin));
-  DrawStars(rows, seconds);
-  backLayer_.DrawOnto(rows);
   const CapsulePose pose = CapsuleAt(seconds);
-  if (pose.behind) DrawCapsule(rows, moment, pose);
-  frontLayer_.DrawOnto(rows);
+  {
+    // The stars lie between the sky and the orbit: under each, the layers are laid again.
+    StarlitSky sky(background_, top, bottom);
+    DrawStars(sky, seconds);
+    for (const StarlitSky::Covered& c : sky.CoveredPixels()) {
+      rows.Row(c.y)[c.x] =
+          frontLayer_.Over(c.x, c.y, backLayer_.Over(c.x, c.y, background_.At(c.x, c.y)));
+    }
+    if (pose.behind) DrawCapsuleBehind(rows, moment, pose);
+  }
   DrawClockHands(rows, seconds);
   if (!pose.behind) DrawCapsule(rows, moment, pose);
   DrawTravelFlash(rows, moment.travel, pose);

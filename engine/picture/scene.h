@@ -1,7 +1,9 @@
 // The animated picture: a starfield, the orbital machine of time and the capsule on its orbit.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <vector>
 
 #include "engine/picture/canvas.h"
@@ -72,26 +74,63 @@ class Scene {
     Rgb tint;
   };
 
+  // The capsule's size at a pose, and how far from its centre its light reaches.
+  struct CapsuleSize {
+    float halfLength;
+    float radius;
+    float reach;
+  };
+
   static Geometry MakeGeometry(int width, int height);
+  CapsuleSize CapsuleSizeAt(const CapsulePose& pose) const;
   Vec2 OrbitPoint(float angle) const;
   Vec2 ToOrbitPlane(Vec2 p) const;
   void PaintBackground(int top, int bottom);
   void PaintOrbit(LayerRows layer, bool front) const;
   void PaintCore(LayerRows layer) const;
-  void DrawStars(CanvasRows& rows, double seconds) const;
+  template <typename Target>
+  void DrawStars(Target& target, double seconds) const;
+  void DrawCapsuleBehind(CanvasRows& rows, const StoryMoment& moment, const CapsulePose& pose);
   void DrawClockHands(CanvasRows& rows, double seconds) const;
   void DrawCapsule(CanvasRows& rows, const StoryMoment& moment, const CapsulePose& pose) const;
   void DrawTravelFlash(CanvasRows& rows, const Travel& travel, const CapsulePose& pose) const;
   void ApplyTrails(int top, int bottom);
 
+  friend class SceneTesting;
+
   SceneOptions options_;
   Geometry geometry_;
-  Canvas background_;
-  Layer backLayer_;
-  Layer frontLayer_;
+  Canvas background_;  // the sky
+  Layer backLayer_;    // the far half of the orbit
+  Layer frontLayer_;   // the machine and the near half of the orbit
+  // The three above, composed once: each frame starts as a copy of it.
+  Canvas still_;
   Canvas frame_;
   Canvas trails_;
   std::vector<Star> stars_;
 };
+
+// Stars add light to whatever lies under them: the frame, or the sky alone.
+template <typename Target>
+void Scene::DrawStars(Target& target, double seconds) const {
+  const float w = static_cast<float>(Width());
+  const float drift = 0.012f * w * static_cast<float>(std::fmod(seconds, 1e5));
+  for (const Star& star : stars_) {
+    float x = std::fmod(star.x - drift * star.depth, w);
+    if (x < 0) x += w;
+    const float twinkle =
+        0.75f +
+        0.25f * std::sin(static_cast<float>(seconds) * (1.3f + star.twinkle) + star.twinkle * 5);
+    const Rgb light = star.tint * (star.brightness * twinkle);
+    AddPoint(target, {x, star.y}, light, options_.antialias);
+    // The nearest stars get a faint cross of light.
+    if (star.depth >= 1.0f && star.brightness > 180) {
+      const Rgb spill = light * 0.25f;
+      for (const Vec2 offset : {Vec2{1, 0}, Vec2{-1, 0}, Vec2{0, 1}, Vec2{0, -1}}) {
+        AddPoint(target, Vec2{x, star.y} + offset, spill, options_.antialias);
+      }
+    }
+  }
+}
 
 }  // namespace ulvo

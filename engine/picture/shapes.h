@@ -69,12 +69,15 @@ void StrokeSegment(Target& target, Vec2 a, Vec2 b, float halfWidth, Rgb color, b
       [&](Vec2, float) { return color; }, opacity);
 }
 
+// How far a glow reaches, in its radius: its Gaussian falloff is cut there, where it no longer
+// changes a byte.
+inline constexpr float kGlowReach = 2.5f;
+
 // Light that fades with distance: a soft halo, the same with or without antialiasing.
 template <typename Target>
 void AddGlow(Target& target, Vec2 center, float radius, Rgb color) {
   if (radius <= 0) return;
-  // Gaussian falloff, cut where it no longer changes a byte.
-  const float reach = radius * 2.5f;
+  const float reach = radius * kGlowReach;
   const Bounds b =
       ClipBounds(target, center.x - reach, center.y - reach, center.x + reach, center.y + reach);
   const float inverse = 1 / (radius * radius);

@@ -11,6 +11,31 @@
 #include "engine/show/story.h"
 
 namespace ulvo {
+
+// A frame composed the plain way, from the scene's own parts: the sky, the stars, the far orbit,
+// the capsule while behind, the machine and near orbit, the hands, the capsule in front, the
+// flashes, each over the last.
+class SceneTesting {
+ public:
+  static std::vector<Pixel> PaintersFrame(Scene& scene, const StoryMoment& moment) {
+    Canvas frame = scene.background_;
+    CanvasRows rows(frame, 0, frame.Height());
+    scene.DrawStars(rows, moment.seconds);
+    scene.backLayer_.DrawOnto(rows);
+    const CapsulePose pose = scene.CapsuleAt(moment.seconds);
+    if (pose.behind) scene.DrawCapsule(rows, moment, pose);
+    scene.frontLayer_.DrawOnto(rows);
+    scene.DrawClockHands(rows, moment.seconds);
+    if (!pose.behind) scene.DrawCapsule(rows, moment, pose);
+    scene.DrawTravelFlash(rows, moment.travel, pose);
+    return frame.Pixels();
+  }
+  // The frame before the trails are laid over it.
+  static const std::vector<Pixel>& FrameBeforeTrails(const Scene& scene) {
+    return scene.frame_.Pixels();
+  }
+};
+
 namespace {
 
 int Brightest(const Canvas& canvas) {
@@ -154,6 +179,45 @@ TEST(Scene, TrailsOnlyAddLightBehindMovingThings) {
   // The capsule leaves a visible tail; little else moves fast enough to.
   EXPECT_GT(brighter, 20);
   EXPECT_GT(alongPath * 2, brighter);
+}
+
+// Each frame starts from the still parts composed once; the pixels that stars and the capsule
+// behind the machine change are composed again. That must give the painter's picture to the bit,
+// and the trails laid over it their fading light, sixteen bytes at a time or one.
+TEST(Scene, FramesFromThePrecomposedStillPartsAreThePaintersPicture) {
+  struct Case {
+    int width;
+    int height;
+  };
+  const Case sizes[] = {{7, 5}, {317, 239}, {641, 361}, {150, 450}, {700, 130}};
+  std::vector<double> times;
+  // Round the orbit, in front and behind, plus the answer, leaving, away and coming back.
+  for (double t = 0; t < 9; t += 0.43) times.push_back(t);
+  for (double t : {12.9, 13.3, 14.0, 15.2, 15.6, 86400.25}) times.push_back(t);
+  for (const Case& size : sizes) {
+    for (int flags = 0; flags < 4; ++flags) {
+      SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << " flags " << flags);
+      Scene scene({size.width, size.height, (flags & 1) != 0, (flags & 2) != 0, 1234});
+      for (double t : times) {
+        SCOPED_TRACE(t);
+        const StoryMoment moment = MomentAt(t, 1234);
+        const std::vector<Pixel> before = scene.Frame().Pixels();
+        scene.Render(moment);
+        const std::vector<Pixel>& fresh = SceneTesting::FrameBeforeTrails(scene);
+        ASSERT_EQ(fresh, SceneTesting::PaintersFrame(scene, moment));
+        if ((flags & 2) == 0) continue;
+        // Trails: each channel the brighter of the new frame and 232/256 of the last trail.
+        std::vector<Pixel> trails(fresh.size());
+        for (std::size_t i = 0; i < fresh.size(); ++i) {
+          for (int shift = 0; shift < 32; shift += 8) {
+            const Pixel faded = ((before[i] >> shift & 0xFF) * 232) >> 8;
+            trails[i] |= std::max(faded, fresh[i] >> shift & 0xFF) << shift;
+          }
+        }
+        ASSERT_EQ(scene.Frame().Pixels(), trails);
+      }
+    }
+  }
 }
 
 TEST(Scene, BandsPaintedAtTheSameTimeGiveTheSingleThreadedPicture) {
