@@ -120,6 +120,22 @@ std::optional<Figures> Measure(const RunningEngine& program, double measureSecon
   return figures;
 }
 
+// Where the engine's frames went, from the file the engine wrote as it ended; "" if none.
+std::wstring TakeStageTimes(const std::wstring& path) {
+  FILE* file = _wfopen(path.c_str(), L"r");
+  if (file == nullptr) return L"";
+  double render = 0, scale = 0, texts = 0, show = 0;
+  const int read =
+      std::fscanf(file, "render %lf scale %lf texts %lf show %lf", &render, &scale, &texts, &show);
+  std::fclose(file);
+  DeleteFileW(path.c_str());
+  if (read != 4) return L"";
+  wchar_t text[160];
+  std::swprintf(text, 160, L"render %.1f, scale %.1f, texts %.1f, show %.1f ms", render, scale,
+                texts, show);
+  return text;
+}
+
 // The baseline beside this program: presents monitor-sized frames at the engine's rate.
 std::wstring PresentOnlyPath() {
   wchar_t path[MAX_PATH];
@@ -131,11 +147,12 @@ std::wstring PresentOnlyPath() {
 // The engine with the case's settings, then the baseline at the same rate right after it, so
 // that both meet much the same load on the machine.
 void RunCase(const Case& c, const std::wstring& enginePath, double measureSeconds,
-             const std::wstring& statsPath) {
+             const std::wstring& statsPath, const std::wstring& stagesPath) {
   DeleteFileW(statsPath.c_str());
   const RunningEngine engine = StartEngine(enginePath, c.tail, c.name);
   if (engine.window == nullptr) return;
   const std::optional<Figures> figures = Measure(engine, measureSeconds, statsPath);
+  const std::wstring stages = TakeStageTimes(stagesPath);
   if (!figures) {
     std::wprintf(L"%-28ls no statistics written\n", c.name);
     return;
@@ -161,11 +178,12 @@ void RunCase(const Case& c, const std::wstring& enginePath, double measureSecond
   const double presentPerFrame = perFrameMs(*present);
   std::wprintf(
       L"%-28ls %5.1f fps %5.1f %% %5.1f ms/frame | present only %5.1f fps %5.1f %% %5.1f "
-      L"ms/frame | ratio %5.2f, per frame %5.2f | %6.1f MiB peak, first frame %4.0f ms\n",
+      L"ms/frame | ratio %5.2f, per frame %5.2f | %6.1f MiB peak, first frame %4.0f ms | "
+      L"a frame's time from start to end: %ls\n",
       c.name, figures->fps, figures->cpuPercent, enginePerFrame, present->fps, present->cpuPercent,
       presentPerFrame, present->cpuPercent > 0 ? figures->cpuPercent / present->cpuPercent : 0.0,
       presentPerFrame > 0 ? enginePerFrame / presentPerFrame : 0.0, figures->peakMiB,
-      figures->firstFrameMs);
+      figures->firstFrameMs, stages.c_str());
 }
 
 double ProcessorShare(DWORD id, double measureSeconds) {
@@ -237,14 +255,15 @@ Memory MemoryOf(HANDLE process) {
 // and its processor use and memory after 20 times taking a monitor away and giving it back; its
 // frame rate is over that whole run, the changes included.
 void RunOnChangingMonitors(const std::wstring& enginePath, double measureSeconds,
-                           const std::wstring& statsPath) {
+                           const std::wstring& statsPath, const std::wstring& stagesPath) {
   constexpr char kTwo[] = "1280x1024+0+0*,1024x768-1024+0";
   constexpr char kOne[] = "1280x1024+0+0*";
   if (!SetMonitors(kTwo, 2)) {
     std::wprintf(L"cannot set two monitors: run in a session with monitors\n");
     return;
   }
-  RunCase({L"800x600, two monitors", L"800x600-1001000"}, enginePath, measureSeconds, statsPath);
+  RunCase({L"800x600, two monitors", L"800x600-1001000"}, enginePath, measureSeconds, statsPath,
+          stagesPath);
   DeleteFileW(statsPath.c_str());
   const RunningEngine engine = StartEngine(enginePath, L"800x600-1001000", L"two monitors");
   if (engine.window == nullptr) return;
@@ -292,6 +311,8 @@ int wmain(int argc, wchar_t** argv) {
   GetTempPathW(MAX_PATH, temp);
   const std::wstring statsPath = std::wstring(temp) + L"ulvo_bench_stats.txt";
   SetEnvironmentVariableW(ulvo::kStatsFileVariable, statsPath.c_str());
+  const std::wstring stagesPath = std::wstring(temp) + L"ulvo_bench_stages.txt";
+  SetEnvironmentVariableW(ulvo::kStageTimesFileVariable, stagesPath.c_str());
 
   std::wprintf(
       L"engine: %ls\nscreen %dx%d; measuring %.1f s per case; processor use summed over the "
@@ -302,12 +323,12 @@ int wmain(int argc, wchar_t** argv) {
       GetSystemMetrics(SM_CYVIRTUALSCREEN), measureSeconds);
   const std::wstring mode = argc > 3 ? argv[3] : L"";
   if (mode == L"monitors") {
-    RunOnChangingMonitors(enginePath, measureSeconds, statsPath);
+    RunOnChangingMonitors(enginePath, measureSeconds, statsPath, stagesPath);
   } else {
     if (mode != L"power") {
       auto run = [&](const Case& c) {
         if (std::wstring_view(c.name).substr(0, mode.size()) == mode) {
-          RunCase(c, enginePath, measureSeconds, statsPath);
+          RunCase(c, enginePath, measureSeconds, statsPath, stagesPath);
         }
       };
       for (const Case& c : kCases) run(c);
@@ -322,5 +343,6 @@ int wmain(int argc, wchar_t** argv) {
     if (mode.empty() || mode == L"power") RunDisplaysOff(enginePath, measureSeconds, statsPath);
   }
   DeleteFileW(statsPath.c_str());
+  DeleteFileW(stagesPath.c_str());
   return 0;
 }

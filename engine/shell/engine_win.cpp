@@ -74,26 +74,38 @@ bool Engine::FollowDisplay(const std::vector<Rect>& monitors) {
 void Engine::Frame(double seconds) {
   if (!scene_ || outputs_.empty()) return;
   const StoryMoment moment = MomentAt(seconds, salt_);
+  // Adds the time since the last stage ended to `stage`.
+  double stageStart = stageClock_.Now();
+  auto endStage = [&](double& stage) {
+    const double now = stageClock_.Now();
+    stage += now - stageStart;
+    stageStart = now;
+  };
   // GDI may still be drawing into the bits.
   GdiFlush();
   auto render = [&](int top, int bottom, int) { scene_->RenderRows(moment, top, bottom); };
   pool_.RunRows(scene_->Height(), render);
+  endStage(stages_.render);
   for (const auto& output : outputs_) {
     auto scale = [&](int top, int bottom, int band) {
       output->Scale(scene_->Frame(), top, bottom, band);
     };
     pool_.RunRows(output->Place().height, scale);
+    endStage(stages_.scale);
     const Rect& place = output->Place();
     DrawOverlayTexts(*output,
                      ComposeTexts(place.width, place.height, {options_.showFps, options_.comments},
                                   meter_.Rate(), moment));
+    endStage(stages_.texts);
   }
   chimes_.Play(chimeCues_.Frame(moment));
   meter_.Frame(seconds);
   ++frames_;
   if (window_ == nullptr) return;
+  stageStart = stageClock_.Now();
   const halvorine::win::WindowDc dc(window_);
   for (const auto& output : outputs_) output->Show(dc.get());
+  endStage(stages_.show);
 }
 
 void Engine::Present(HDC dc) {

@@ -10,7 +10,9 @@
 
 #include "engine/picture/scene.h"
 #include "engine/shell/band_pool_win.h"
+#include "engine/shell/clock_win.h"
 #include "engine/shell/monitor_output_win.h"
+#include "engine/shell/run_stats_win.h"
 #include "engine/shell/sound_win.h"
 #include "engine/show/chime_cues.h"
 #include "engine/show/engine_args.h"
@@ -38,6 +40,8 @@ class Engine {
   void SetWindow(HWND window) { window_ = window; }
   HWND Window() const { return window_; }
   std::uint64_t Frames() const { return frames_; }
+  // Where the frames' time went, for benchmarks.
+  const FrameStageSeconds& Stages() const { return stages_; }
 
   // Draws the frame `seconds` after the start on every monitor.
   void Frame(double seconds);
@@ -67,6 +71,8 @@ class Engine {
   RateMeter meter_{0};
   HWND window_ = nullptr;
   std::uint64_t frames_ = 0;
+  Clock stageClock_;
+  FrameStageSeconds stages_;
   PointerRule pointer_;
   int exitCode_ = 0;
 };

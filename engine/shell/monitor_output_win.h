@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "common/win_handles.h"
-#include "engine/show/frame_layout.h"
 #include "engine/picture/canvas.h"
 #include "engine/picture/scaler.h"
+#include "engine/show/frame_layout.h"
 
 namespace ulvo {
 

@@ -8,4 +8,14 @@ namespace ulvo {
 // Does nothing when the variable is not set or the file cannot be written.
 void WriteStats(std::uint64_t frames, double seconds, double firstFrame);
 
+// The seconds all frames spent in each of their stages, for benchmarks.
+struct FrameStageSeconds {
+  double render = 0;
+  double scale = 0;
+  double texts = 0;
+  double show = 0;
+};
+// Writes their means over `frames` to the file that kStageTimesFileVariable names, if set.
+void WriteStageTimes(const FrameStageSeconds& stages, std::uint64_t frames);
+
 }  // namespace ulvo

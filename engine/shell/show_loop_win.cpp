@@ -76,6 +76,7 @@ int ShowLoop::Run() {
   // Up to the last frame: closing a window can take long on some systems, and is no frame.
   WriteStats(engine_.Frames() > 0 ? engine_.Frames() - 1 : 0, lastFrame_ - firstFrame_,
              sinceStart_);
+  WriteStageTimes(engine_.Stages(), engine_.Frames());
   return exitCode_;
 }
 
