@@ -10,6 +10,8 @@
 #endif
 #include <emmintrin.h>
 
+#include "engine/picture/glow.h"
+
 namespace ulvo {
 namespace {
 

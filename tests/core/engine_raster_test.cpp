@@ -9,6 +9,7 @@
 #include "engine/picture/canvas.h"
 #include "engine/picture/colour.h"
 #include "engine/picture/fast_exp.h"
+#include "engine/picture/glow.h"
 #include "engine/picture/shapes.h"
 #include "engine/picture/vec2.h"
 
@@ -86,6 +87,56 @@ TEST(Drawing, ClipsAtTheCanvasEdges) {
     EXPECT_EQ(canvas.At(0, 0), 0xFFFFFFu);
     EXPECT_EQ(canvas.At(7, 5), 0xFFFFFFu);
     EXPECT_EQ(canvas.At(7, 0), 0u);
+  }
+}
+
+// The frame's glows go four pixels at a time; the generic one, on a canvas, one at a time. Both
+// must light every pixel alike, to the bit: over a sky of many levels, near and past the edges,
+// saturating, with odd widths that leave a tail of fewer than four, and within a band only.
+TEST(AddGlow, FourAtATimeOverTheFrameLightsAsOneAtATime) {
+  struct Case {
+    int width;
+    int height;
+    Vec2 center;
+    float radius;
+    Rgb color;
+  };
+  const Case cases[] = {
+      {33, 21, {16.5f, 10.5f}, 3.2f, {255, 150, 60}},          // centred, between pixels
+      {33, 21, {0.2f, 20.9f}, 7.0f, {80, 140, 255}},           // on a corner
+      {7, 5, {3, 2}, 40, {600, 600, 600}},                     // bigger than the canvas, saturating
+      {130, 9, {64.37f, -4.1f}, 5.5f, {12, 250, 3}},           // its middle above the canvas
+      {5, 3, {2, 1}, 0.3f, {255, 255, 255}},                   // a speck
+      {64, 64, {-30, 30}, 4, {255, 255, 255}},                 // wholly outside
+      {257, 61, {128.9f, 30.1f}, 12.25f, {0.5f, 1.5f, 2.5f}},  // faint: many a level unchanged
+      {400, 300, {190.3f, 160.6f}, 61, {200, 120, 255}},       // large: many a level rounded at .5
+  };
+  for (const Case& c : cases) {
+    for (int band = 0; band < 2; ++band) {
+      SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " radius " << c.radius
+                                      << (band != 0 ? ", in a band" : ""));
+      Canvas generic(c.width, c.height);
+      for (std::size_t i = 0; i < generic.Pixels().size(); ++i) {
+        generic.Pixels()[i] = static_cast<Pixel>(i * 2654435761u) & 0xFFFFFFu;
+      }
+      Canvas frame = generic;
+      const int top = band != 0 ? c.height / 3 : 0;
+      const int bottom = band != 0 ? c.height - c.height / 4 : c.height;
+      CanvasRows rows(frame, top, bottom);
+      AddGlow(rows, c.center, c.radius, c.color);
+      AddGlow(generic, c.center, c.radius, c.color);
+      for (int y = 0; y < c.height; ++y) {
+        for (int x = 0; x < c.width; ++x) {
+          const bool inBand = y >= top && y < bottom;
+          const Pixel expected =
+              inBand
+                  ? generic.At(x, y)
+                  : static_cast<Pixel>((static_cast<std::size_t>(y) * c.width + x) * 2654435761u) &
+                        0xFFFFFFu;
+          ASSERT_EQ(frame.At(x, y), expected) << "at " << x << ", " << y;
+        }
+      }
+    }
   }
 }
 

@@ -1,0 +1,88 @@
+// Every step is the single-pixel code's own operation in the same order, on four pixels at once:
+// no fused or reordered arithmetic, so the results are identical.
+#include "engine/picture/glow.h"
+
+#if !defined(__SSE2__)
+#error "the glows need SSE2 (x86-64, or -msse2 for 32-bit x86)"
+#endif
+#include <emmintrin.h>
+
+namespace ulvo {
+namespace {
+
+// Exp of four values.
+__m128 ExpFour(__m128 x) {
+  const __m128 valid = _mm_cmpgt_ps(x, _mm_set1_ps(-87.0f));
+  const __m128 t = _mm_mul_ps(x, _mm_set1_ps(1.44269504f));
+  // Half towards t's sign; -0 counts as positive, but then either way i is 0.
+  const __m128 sign = _mm_and_ps(t, _mm_set1_ps(-0.0f));
+  const __m128i i = _mm_cvttps_epi32(_mm_add_ps(t, _mm_or_ps(_mm_set1_ps(0.5f), sign)));
+  const __m128 f = _mm_sub_ps(t, _mm_cvtepi32_ps(i));
+  const __m128 y = _mm_mul_ps(f, _mm_set1_ps(0.693147181f));
+  __m128 p = _mm_add_ps(_mm_set1_ps(1 / 120.0f), _mm_div_ps(y, _mm_set1_ps(720.0f)));
+  p = _mm_add_ps(_mm_set1_ps(1 / 24.0f), _mm_mul_ps(y, p));
+  p = _mm_add_ps(_mm_set1_ps(1 / 6.0f), _mm_mul_ps(y, p));
+  p = _mm_add_ps(_mm_set1_ps(0.5f), _mm_mul_ps(y, p));
+  p = _mm_add_ps(_mm_set1_ps(1.0f), _mm_mul_ps(y, p));
+  p = _mm_add_ps(_mm_set1_ps(1.0f), _mm_mul_ps(y, p));
+  // Only below -87 is i out of the exponent's range, and there the answer is 0 anyway.
+  const __m128 power = _mm_castsi128_ps(_mm_slli_epi32(_mm_add_epi32(i, _mm_set1_epi32(127)), 23));
+  return _mm_and_ps(_mm_mul_ps(p, power), valid);
+}
+
+// One channel of four pixels plus light: ClampByte(level + light).
+__m128i AddToChannel(__m128i pixels, int shift, __m128 light) {
+  const __m128i level = _mm_and_si128(_mm_srli_epi32(pixels, shift), _mm_set1_epi32(0xFF));
+  __m128 v = _mm_add_ps(_mm_cvtepi32_ps(level), light);
+  // Clamped first, then rounded: 0 and 255 round to themselves, as ClampByte gives them.
+  v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+  return _mm_slli_epi32(_mm_cvttps_epi32(_mm_add_ps(v, _mm_set1_ps(0.5f))), shift);
+}
+
+}  // namespace
+
+void AddGlow(CanvasRows& rows, Vec2 center, float radius, Rgb color) {
+  if (radius <= 0) return;
+  const float reach = radius * kGlowReach;
+  const Bounds b =
+      ClipBounds(rows, center.x - reach, center.y - reach, center.x + reach, center.y + reach);
+  const float inverse = 1 / (radius * radius);
+  const __m128 centerX = _mm_set1_ps(center.x);
+  const __m128 inverseSquare = _mm_set1_ps(inverse);
+  const __m128 signBit = _mm_set1_ps(-0.0f);
+  const __m128 least = _mm_set1_ps(0.002f);
+  const __m128 red = _mm_set1_ps(color.r);
+  const __m128 green = _mm_set1_ps(color.g);
+  const __m128 blue = _mm_set1_ps(color.b);
+  for (int y = b.y0; y < b.y1; ++y) {
+    Pixel* row = rows.Row(y);
+    const float dy = static_cast<float>(y) + 0.5f - center.y;
+    const __m128 dy2 = _mm_set1_ps(dy * dy);
+    int x = b.x0;
+    for (; x + 4 <= b.x1; x += 4) {
+      const __m128 px =
+          _mm_add_ps(_mm_cvtepi32_ps(_mm_setr_epi32(x, x + 1, x + 2, x + 3)), _mm_set1_ps(0.5f));
+      const __m128 dx = _mm_sub_ps(px, centerX);
+      const __m128 dot = _mm_add_ps(_mm_mul_ps(dx, dx), dy2);
+      const __m128 falloff = ExpFour(_mm_mul_ps(_mm_xor_ps(dot, signBit), inverseSquare));
+      const __m128 lit = _mm_cmpgt_ps(falloff, least);
+      if (_mm_movemask_ps(lit) == 0) continue;
+      Pixel* at = row + x;
+      const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      const __m128i added =
+          _mm_or_si128(_mm_or_si128(AddToChannel(old, 16, _mm_mul_ps(red, falloff)),
+                                    AddToChannel(old, 8, _mm_mul_ps(green, falloff))),
+                       AddToChannel(old, 0, _mm_mul_ps(blue, falloff)));
+      const __m128i keep = _mm_castps_si128(lit);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at),
+                       _mm_or_si128(_mm_and_si128(keep, added), _mm_andnot_si128(keep, old)));
+    }
+    for (; x < b.x1; ++x) {
+      const Vec2 d = Vec2{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f} - center;
+      const float falloff = Exp(-Dot(d, d) * inverse);
+      if (falloff > 0.002f) rows.Add(x, y, color * falloff);
+    }
+  }
+}
+
+}  // namespace ulvo

@@ -1,0 +1,13 @@
+// Glows over the frame's rows, four pixels at a time: the capsule's halo covers a great many
+// pixels every frame.
+#pragma once
+
+#include "engine/picture/canvas.h"
+#include "engine/picture/shapes.h"
+
+namespace ulvo {
+
+// AddGlow over a band of the frame: the same pixels as the generic one, to the bit.
+void AddGlow(CanvasRows& rows, Vec2 center, float radius, Rgb color);
+
+}  // namespace ulvo
