@@ -128,6 +128,33 @@ void Scaler::FilterAcross(const Pixel* row, std::uint16_t* out) const {
     }
     return _mm_srai_epi32(sum, 1);
   };
+  // Enlarging, the common case: two taps, nearly always side by side, so one load brings both.
+  auto pairOfPixel = [&](int x) {
+    const int* at = index + static_cast<std::size_t>(x) * 2;
+    const std::uint16_t* w = weight + static_cast<std::size_t>(x) * 2;
+    __m128i a;
+    __m128i b;
+    if (at[1] == at[0] + 1) {
+      a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + at[0]));
+      b = _mm_srli_si128(a, 4);
+    } else {
+      a = _mm_cvtsi32_si128(static_cast<int>(row[at[0]]));
+      b = _mm_cvtsi32_si128(static_cast<int>(row[at[1]]));
+    }
+    const __m128i pair = _mm_unpacklo_epi8(_mm_unpacklo_epi8(a, b), zero);
+    const __m128i weights = _mm_set1_epi32(static_cast<int>(w[0] | std::uint32_t{w[1]} << 16));
+    return _mm_srai_epi32(_mm_add_epi32(one, _mm_madd_epi16(pair, weights)), 1);
+  };
+  if (taps == 2) {
+    StoreFiltered(pairOfPixel, out);
+  } else {
+    StoreFiltered(pixel, out);
+  }
+}
+
+// Stores the filtered row made one pixel at a time by pixel(x), as 32-bit sums of 4 channels.
+template <typename Pixel16>
+void Scaler::StoreFiltered(const Pixel16& pixel, std::uint16_t* out) const {
   const int width = columns_.size;
   int x = 0;
   for (; x + 2 <= width; x += 2) {

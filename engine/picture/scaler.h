@@ -45,6 +45,8 @@ class Scaler {
   static Axis MakeAxis(int sourceSize, int destSize, int tapMultiple);
   std::size_t FilteredStride() const;
   void FilterAcross(const Pixel* row, std::uint16_t* out) const;
+  template <typename Pixel16>
+  void StoreFiltered(const Pixel16& pixel, std::uint16_t* out) const;
   void MixDown(const std::uint16_t* const* rows, int y, Pixel* out) const;
   void DoubleRow(const Pixel* source, int y, std::uint16_t* down, Pixel* out) const;
 
