@@ -162,6 +162,8 @@ Scene::Scene(const SceneOptions& options, Paint paint)
       frontLayer_(LayerOver(Union(geometry_.orbitBox, geometry_.coreBox))),
       still_(options.width, options.height),
       frame_(options.width, options.height),
+      drawnOver_(static_cast<std::size_t>(frame_.Height())),
+      rowUnset_(static_cast<std::size_t>(frame_.Height()), 1),
       // Only blur keeps the fading copy of earlier frames.
       trails_(options.blur ? options.width : 0, options.blur ? options.height : 0) {
   if (paint == Paint::Now) PaintStillRows(0, Height());
@@ -421,14 +423,24 @@ void Scene::DrawCapsule(CanvasRows& rows, const StoryMoment& moment,
       shown);
 }
 
+Scene::Flash Scene::FlashAt(float progress, const CapsulePose& pose) const {
+  const float radius = CapsuleSizeAt(pose).radius;
+  Flash flash{};
+  flash.ring = radius * (1.5f + 9 * progress);
+  flash.width = radius * 0.3f * (1 - progress) + 0.6f;
+  flash.glow = radius * 3 * (1 - progress) + 0.5f;
+  flash.reach = std::max(flash.ring + flash.width + 1, flash.glow * kGlowReach) + 1;
+  return flash;
+}
+
 void Scene::DrawTravelFlash(CanvasRows& rows, const Travel& travel, const CapsulePose& pose) const {
-  const float radius = 0.02f * geometry_.unit * pose.scale + 0.5f;
   for (float progress : {travel.departFlash, travel.arriveFlash}) {
     if (progress < 0) continue;
-    const float ring = radius * (1.5f + 9 * progress);
-    const float width = radius * 0.3f * (1 - progress) + 0.6f;
+    const Flash flash = FlashAt(progress, pose);
+    const float ring = flash.ring;
+    const float width = flash.width;
     const float fade = 1 - progress;
-    AddGlow(rows, pose.center, radius * 3 * fade + 0.5f, Rgb{180, 230, 255} * fade);
+    AddGlow(rows, pose.center, flash.glow, Rgb{180, 230, 255} * fade);
     FillShape(
         rows, pose.center.x - ring - width - 1, pose.center.y - ring - width - 1,
         pose.center.x + ring + width + 1, pose.center.y + ring + width + 1, options_.antialias,
@@ -479,6 +491,7 @@ void Scene::DrawCapsuleBehind(CanvasRows& rows, const StoryMoment& moment,
   const Bounds box = ClipBounds(rows, pose.center.x - reach, pose.center.y - reach,
                                 pose.center.x + reach, pose.center.y + reach);
   if (box.x0 >= box.x1 || box.y0 >= box.y1) return;
+  MarkDrawnAround(rows, pose.center, reach);
   for (int y = box.y0; y < box.y1; ++y) {
     const Pixel* sky = background_.Pixels().data() + static_cast<std::size_t>(y) * Width();
     std::copy(sky + box.x0, sky + box.x1, rows.Row(y) + box.x0);
@@ -494,11 +507,7 @@ void Scene::RenderRows(const StoryMoment& moment, int top, int bottom) {
   CanvasRows rows(frame_, top, bottom);
   top = rows.Top();
   bottom = rows.Bottom();
-  const std::size_t begin = static_cast<std::size_t>(top) * Width();
-  const std::size_t end = static_cast<std::size_t>(bottom) * Width();
-  std::copy(still_.Pixels().begin() + static_cast<std::ptrdiff_t>(begin),
-            still_.Pixels().begin() + static_cast<std::ptrdiff_t>(end),
-            frame_.Pixels().begin() + static_cast<std::ptrdiff_t>(begin));
+  RestoreStillRows(top, bottom);
   const CapsulePose pose = CapsuleAt(seconds);
   {
     // The stars lie between the sky and the orbit: under each, the layers are laid again.
@@ -507,13 +516,53 @@ void Scene::RenderRows(const StoryMoment& moment, int top, int bottom) {
     for (const StarlitSky::Covered& c : sky.CoveredPixels()) {
       rows.Row(c.y)[c.x] =
           frontLayer_.Over(c.x, c.y, backLayer_.Over(c.x, c.y, background_.At(c.x, c.y)));
+      // A star's pixels often lie side by side: one span for them.
+      std::vector<Span>& spans = drawnOver_[static_cast<std::size_t>(c.y)];
+      if (!spans.empty() && spans.back().right == c.x) {
+        spans.back().right = c.x + 1;
+      } else if (spans.empty() || c.x < spans.back().left || c.x >= spans.back().right) {
+        spans.push_back({c.x, c.x + 1});
+      }
     }
     if (pose.behind) DrawCapsuleBehind(rows, moment, pose);
   }
+  // The minute hand, the longest part, with its width and the edge pixels.
+  MarkDrawnAround(rows, geometry_.center, 0.7f * geometry_.coreRadius + 3);
   DrawClockHands(rows, seconds);
-  if (!pose.behind) DrawCapsule(rows, moment, pose);
+  if (!pose.behind) {
+    if (moment.travel.visibility > 0) MarkDrawnAround(rows, pose.center, CapsuleSizeAt(pose).reach);
+    DrawCapsule(rows, moment, pose);
+  }
+  for (float progress : {moment.travel.departFlash, moment.travel.arriveFlash}) {
+    if (progress >= 0) MarkDrawnAround(rows, pose.center, FlashAt(progress, pose).reach);
+  }
   DrawTravelFlash(rows, moment.travel, pose);
   if (options_.blur) ApplyTrails(top, bottom);
+}
+
+void Scene::RestoreStillRows(int top, int bottom) {
+  for (int y = top; y < bottom; ++y) {
+    const auto row = static_cast<std::size_t>(y);
+    const Pixel* still = still_.Pixels().data() + row * Width();
+    Pixel* frame = frame_.Pixels().data() + row * Width();
+    if (rowUnset_[row] != 0) {
+      std::copy(still, still + Width(), frame);
+      rowUnset_[row] = 0;
+    } else {
+      for (const Span& span : drawnOver_[row]) {
+        std::copy(still + span.left, still + span.right, frame + span.left);
+      }
+    }
+    drawnOver_[row].clear();
+  }
+}
+
+void Scene::MarkDrawn(const CanvasRows& rows, float left, float top, float right, float bottom) {
+  const Bounds box = ClipBounds(rows, left, top, right, bottom);
+  if (box.x0 >= box.x1) return;
+  for (int y = box.y0; y < box.y1; ++y) {
+    drawnOver_[static_cast<std::size_t>(y)].push_back({box.x0, box.x1});
+  }
 }
 
 }  // namespace ulvo

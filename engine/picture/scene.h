@@ -81,7 +81,16 @@ class Scene {
     float reach;
   };
 
+  // A flash of the capsule's travel, `progress` (0 to 1) through.
+  struct Flash {
+    float ring;   // radius of the ring
+    float width;  // of the ring, each side
+    float glow;   // radius of the glow at its centre
+    float reach;  // how far from the centre it lights anything
+  };
+
   static Geometry MakeGeometry(int width, int height);
+  Flash FlashAt(float progress, const CapsulePose& pose) const;
   CapsuleSize CapsuleSizeAt(const CapsulePose& pose) const;
   Vec2 OrbitPoint(float angle) const;
   Vec2 ToOrbitPlane(Vec2 p) const;
@@ -91,6 +100,13 @@ class Scene {
   template <typename Target>
   void DrawStars(Target& target, double seconds) const;
   void DrawCapsuleBehind(CanvasRows& rows, const StoryMoment& moment, const CapsulePose& pose);
+  // Rows top to bottom of the frame as the still parts have them, where the last frame drew.
+  void RestoreStillRows(int top, int bottom);
+  // Notes that this frame draws within the box, so the next one puts the still parts back there.
+  void MarkDrawn(const CanvasRows& rows, float left, float top, float right, float bottom);
+  void MarkDrawnAround(const CanvasRows& rows, Vec2 center, float reach) {
+    MarkDrawn(rows, center.x - reach, center.y - reach, center.x + reach, center.y + reach);
+  }
   void DrawClockHands(CanvasRows& rows, double seconds) const;
   void DrawCapsule(CanvasRows& rows, const StoryMoment& moment, const CapsulePose& pose) const;
   void DrawTravelFlash(CanvasRows& rows, const Travel& travel, const CapsulePose& pose) const;
@@ -103,9 +119,17 @@ class Scene {
   Canvas background_;  // the sky
   Layer backLayer_;    // the far half of the orbit
   Layer frontLayer_;   // the machine and the near half of the orbit
-  // The three above, composed once: each frame starts as a copy of it.
+  // The three above, composed once: each frame starts as it, with what moves drawn over it.
   Canvas still_;
   Canvas frame_;
+  // Per row of the frame, the columns where the last frame drew over the still parts, and
+  // whether the row has had no still parts copied in yet.
+  struct Span {
+    int left;
+    int right;
+  };
+  std::vector<std::vector<Span>> drawnOver_;
+  std::vector<char> rowUnset_;
   Canvas trails_;
   std::vector<Star> stars_;
 };
