@@ -112,6 +112,7 @@ class Layer {
   struct Premultiplied {
     float r, g, b, a;
   };
+  static Pixel CompositeInLanes(const Premultiplied& src, Pixel under);
   static Pixel Composite(const Premultiplied& src, Pixel under) {
     const Rgb below = Unpack(under);
     const float keep = 1 - src.a;

@@ -173,6 +173,48 @@ TEST(Layer, LaysItsPaintOverTheCanvasOnlyWhereItHasSome) {
   EXPECT_EQ(canvas.At(5, 1), Pack({0, 0, 200}));
 }
 
+// A layer is laid over many pixels at once with its channels in one register's lanes, and over
+// a single pixel one channel at a time: both must give every pixel alike, to the bit. Paint of
+// every strength, some barely visible, some brighter than white, over a sky of many levels; then
+// laid over a few columns only.
+TEST(Layer, LaidOverRowsAsOverEachPixel) {
+  const int width = 97;
+  const int height = 23;
+  Layer layer(-3, 2, width + 5, height - 4);
+  std::uint32_t state = 7;
+  auto next = [&] {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<float>(state >> 8) / 16777216.0f;  // 0 to 1
+  };
+  for (int stroke = 0; stroke < 3000; ++stroke) {
+    const int x = static_cast<int>(next() * (width + 8)) - 4;
+    const int y = static_cast<int>(next() * height);
+    const float strength = next();
+    const float alpha = strength < 0.2f ? strength * 0.01f : strength;
+    layer.Blend(x, y, {next() * 300, next() * 255, next() * 280}, alpha);
+  }
+  Canvas sky(width, height);
+  for (std::size_t i = 0; i < sky.Pixels().size(); ++i) {
+    sky.Pixels()[i] = static_cast<Pixel>(i * 2654435761u) & 0xFFFFFFu;
+  }
+  struct Columns {
+    int left;
+    int right;
+  };
+  for (const Columns columns : {Columns{0, width}, Columns{10, 13}, Columns{-5, 2}}) {
+    SCOPED_TRACE(testing::Message() << "columns " << columns.left << " to " << columns.right);
+    Canvas laid = sky;
+    layer.DrawOnto(CanvasRows(laid, 0, height), columns.left, columns.right);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const bool within = x >= columns.left && x < columns.right;
+        ASSERT_EQ(laid.At(x, y), within ? layer.Over(x, y, sky.At(x, y)) : sky.At(x, y))
+            << "at " << x << ", " << y;
+      }
+    }
+  }
+}
+
 TEST(Exp, MatchesTheLibraryOverTheRangeTheGlowsUse) {
   for (float x = -86.99f; x <= 10.0f; x += 0.0137f) {
     SCOPED_TRACE(x);
