@@ -43,9 +43,7 @@ __m128i AddToChannel(__m128i pixels, int shift, __m128 light) {
 
 void AddGlow(CanvasRows& rows, Vec2 center, float radius, Rgb color) {
   if (radius <= 0) return;
-  const float reach = radius * kGlowReach;
-  const Bounds b =
-      ClipBounds(rows, center.x - reach, center.y - reach, center.x + reach, center.y + reach);
+  const Bounds b = GlowBounds(rows, center, radius);
   const float inverse = 1 / (radius * radius);
   const __m128 centerX = _mm_set1_ps(center.x);
   const __m128 inverseSquare = _mm_set1_ps(inverse);
@@ -77,11 +75,7 @@ void AddGlow(CanvasRows& rows, Vec2 center, float radius, Rgb color) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(at),
                        _mm_or_si128(_mm_and_si128(keep, added), _mm_andnot_si128(keep, old)));
     }
-    for (; x < b.x1; ++x) {
-      const Vec2 d = Vec2{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f} - center;
-      const float falloff = Exp(-Dot(d, d) * inverse);
-      if (falloff > 0.002f) rows.Add(x, y, color * falloff);
-    }
+    for (; x < b.x1; ++x) AddGlowPixel(rows, x, y, center, inverse, color);
   }
 }
 

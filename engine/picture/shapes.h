@@ -73,20 +73,30 @@ void StrokeSegment(Target& target, Vec2 a, Vec2 b, float halfWidth, Rgb color, b
 // changes a byte.
 inline constexpr float kGlowReach = 2.5f;
 
+// The pixels a glow of this radius may light.
+template <typename Target>
+Bounds GlowBounds(const Target& target, Vec2 center, float radius) {
+  const float reach = radius * kGlowReach;
+  return ClipBounds(target, center.x - reach, center.y - reach, center.x + reach, center.y + reach);
+}
+
+// A glow's light at pixel x, y, where `inverse` is 1 over its radius squared: none below a
+// fraction that could change a byte.
+template <typename Target>
+void AddGlowPixel(Target& target, int x, int y, Vec2 center, float inverse, Rgb color) {
+  const Vec2 d = Vec2{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f} - center;
+  const float falloff = Exp(-Dot(d, d) * inverse);
+  if (falloff > 0.002f) target.Add(x, y, color * falloff);
+}
+
 // Light that fades with distance: a soft halo, the same with or without antialiasing.
 template <typename Target>
 void AddGlow(Target& target, Vec2 center, float radius, Rgb color) {
   if (radius <= 0) return;
-  const float reach = radius * kGlowReach;
-  const Bounds b =
-      ClipBounds(target, center.x - reach, center.y - reach, center.x + reach, center.y + reach);
+  const Bounds b = GlowBounds(target, center, radius);
   const float inverse = 1 / (radius * radius);
   for (int y = b.y0; y < b.y1; ++y) {
-    for (int x = b.x0; x < b.x1; ++x) {
-      const Vec2 d = Vec2{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f} - center;
-      const float falloff = Exp(-Dot(d, d) * inverse);
-      if (falloff > 0.002f) target.Add(x, y, color * falloff);
-    }
+    for (int x = b.x0; x < b.x1; ++x) AddGlowPixel(target, x, y, center, inverse, color);
   }
 }
 
