@@ -1,5 +1,5 @@
-// Benchmark: the engine's frame rate, processor use and peak memory per setting, and how soon
-// a huge requested mode draws; prints figures, judges nothing.
+// Benchmark: the engine's frame rate, processor use and peak memory per setting, where its
+// frames' time went, and how soon a huge requested mode draws; prints figures, judges nothing.
 //
 // Usage: engine_bench [seconds per case] [path of Ulvo.exe, Windows or Unix] [monitors|power|CASE]
 // With CASE, only the cases whose names start with it (to measure one again when the machine
