@@ -4,6 +4,8 @@
 #        wine-session.sh prefix DIR   (only makes the prefix, for a display that is already there;
 #                                      writes DIR/prefix.env)
 #        wine-session.sh monitors DIR MONITORS   (changes a running session's monitors)
+#        wine-session.sh template DIR   (only makes the template every prefix is copied from, if it
+#                                        is not there yet; its log goes to DIR)
 # DPI is the screen's dots per inch in this session, 96 unless given; SCREEN its size, 1280x1024
 # unless given, or a list of MONITORS: then the display is Xorg's dummy driver with one output
 # per monitor. MONITORS is comma-separated WIDTHxHEIGHT+LEFT+TOP (or -LEFT, -TOP) in Windows'
@@ -177,11 +179,14 @@ case "$action" in
   prefix)
     prepare_prefix
     ;;
+  template)
+    make_template
+    ;;
   stop)
     stop_session
     ;;
   *)
-    echo "usage: $0 start|stop|prefix|monitors DIR" >&2
+    echo "usage: $0 start|stop|prefix|monitors|template DIR" >&2
     exit 2
     ;;
 esac
