@@ -62,12 +62,6 @@ bool Engine::FollowDisplay(const std::vector<Rect>& monitors) {
   POINT at{};
   const bool pointerKnown = GetCursorPos(&at) != FALSE;
   pointer_.DisplayChanged(pointerKnown, at.x, at.y);
-  if (window_ != nullptr) {
-    const Rect& place = layout_.window;
-    SetWindowPos(window_, HWND_TOPMOST, place.left, place.top, place.width, place.height,
-                 SWP_NOACTIVATE);
-    InvalidateRect(window_, nullptr, FALSE);
-  }
   return true;
 }
 

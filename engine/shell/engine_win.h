@@ -33,8 +33,9 @@ class Engine {
   bool LayOut(const std::vector<Rect>& monitors);
   const ScreenLayout& Layout() const { return layout_; }
 
-  // When the monitors differ from those laid out, lays out again over them, moves the window over
-  // the new virtual screen and repaints it. True if they differed. A failed layout ends the show.
+  // When the monitors differ from those laid out, lays the show out again over them and tells the
+  // pointer rule that the pointer may have moved with them. True if they differed. A failed layout
+  // ends the show. Where the window goes is the window's business.
   bool FollowDisplay(const std::vector<Rect>& monitors);
 
   void SetWindow(HWND window) { window_ = window; }

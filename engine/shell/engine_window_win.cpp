@@ -1,4 +1,5 @@
-// The window procedure: input ends the show, painting presents the engine's frames.
+// The window procedure: input ends the show, painting presents the engine's frames, and the window
+// follows the monitors as they change.
 #include "engine/shell/engine_window_win.h"
 
 #include <windowsx.h>
@@ -37,6 +38,19 @@ void PaceDisplayChecks(HWND window, const Engine& engine) {
   }
 }
 
+// Lays the show out again when the monitors changed, then moves the window over the new virtual
+// screen and repaints it. True if they had changed.
+bool FollowDisplay(HWND window, Engine& engine) {
+  if (!engine.FollowDisplay(Monitors())) return false;
+  // A layout that failed ended the show, and the window with it.
+  if (!IsWindow(window)) return true;
+  const Rect& place = engine.Layout().window;
+  SetWindowPos(window, HWND_TOPMOST, place.left, place.top, place.width, place.height,
+               SWP_NOACTIVATE);
+  InvalidateRect(window, nullptr, FALSE);
+  return true;
+}
+
 void OnPower(HWND window, const Engine& engine, const PowerEvent& event) {
   ShowLoop* loop = ShowLoopOf(window);
   if (loop == nullptr) return;
@@ -64,7 +78,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_MOUSEMOVE: {
       // The pointer moves by itself when its monitor goes or the screen's origin shifts: look at
       // the monitors before taking a move for the user's.
-      if (engine->FollowDisplay(Monitors())) return 0;
+      if (FollowDisplay(window, *engine)) return 0;
       POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       ClientToScreen(window, &at);
       engine->OnMouseMove(at.x, at.y, GetTickCount64());
@@ -73,10 +87,10 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     }
     case WM_DISPLAYCHANGE:
     case WM_WINDOWPOSCHANGED:  // Wine moves the window when the screen's origin shifts
-      engine->FollowDisplay(Monitors());
+      FollowDisplay(window, *engine);
       break;
     case WM_TIMER:
-      if (!engine->FollowDisplay(Monitors())) engine->ConfirmLoneMove(GetTickCount64());
+      if (!FollowDisplay(window, *engine)) engine->ConfirmLoneMove(GetTickCount64());
       if (engine->Window() != nullptr && !Drawing(window)) PaceDisplayChecks(window, *engine);
       return 0;
     case WM_POWERBROADCAST:
