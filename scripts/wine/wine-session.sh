@@ -14,6 +14,8 @@
 # it to the file $HALVORINE_MONITORS_REQUEST names (through a temporary file and a rename); the
 # file is removed once the display has it.
 # WINE_SESSION_ARCH=win32 makes a 32-bit Windows prefix instead of a 64-bit one.
+# WINE_SESSION_WINDOWS=win10 (or another of winecfg's versions) is the Windows the prefix presents;
+# a new prefix presents Windows 7.
 set -eu
 action=$1
 dir=$2
@@ -101,6 +103,23 @@ export WINE_SESSION_LOADER=$loader
 ENV
 }
 
+# What the session needs in the prefix's user registry, written straight into Wine's own text
+# file while no wineserver has it open: a reg command would be a Wine start of its own, seconds
+# under emulation. Wine merges a key that the file gives twice.
+write_session_values() {
+  "$wine_dir/wineserver" -w
+  {
+    # Wine reads the screen's DPI from here when the wineserver starts.
+    printf '\n[Control Panel\\\\Desktop] 0\n"LogPixels"=dword:%08x\n' "$dpi"
+    # No window manager runs here to confirm that a hidden window is withdrawn, so Wine would wait
+    # 2 s at every window it hides; windows that it keeps from a window manager need no such word.
+    printf '\n[Software\\\\Wine\\\\X11 Driver] 0\n"Managed"="N"\n'
+    if [ -n "${WINE_SESSION_WINDOWS:-}" ]; then
+      printf '\n[Software\\\\Wine] 0\n"Version"="%s"\n' "$WINE_SESSION_WINDOWS"
+    fi
+  } >>"$WINEPREFIX/user.reg"
+}
+
 stop_session() {
   if [ -f "$env_file" ]; then
     # shellcheck disable=SC1090
@@ -152,14 +171,7 @@ case "$action" in
       echo "MONITORS_HELPER_PID=${MONITORS_HELPER_PID:-}"
     } >"$env_file"
     prepare_prefix
-    # Wine reads the screen's DPI from here when the wineserver starts.
-    "$loader" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
-      >"$dir/reg.log" 2>&1 </dev/null
-    # No window manager runs here to confirm that a hidden window is withdrawn, so Wine would wait
-    # 2 s at every window it hides; windows that it keeps from a window manager need no such word.
-    "$loader" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
-      >>"$dir/reg.log" 2>&1 </dev/null
-    "$wine_dir/wineserver" -w
+    write_session_values
     setsid "$wine_dir/wineserver" -p >"$dir/wineserver.log" 2>&1 </dev/null &
     {
       cat "$prefix_env_file"

@@ -6,11 +6,8 @@
 set -eu
 dir=$1
 export WINE_SESSION_ARCH=${2:-win64}
+export WINE_SESSION_WINDOWS=win10
 session=$(dirname "$0")/../../scripts/wine/wine-session.sh
 "$session" stop "$dir"
 rm -rf "$dir"
 "$session" start "$dir"
-# shellcheck disable=SC1091
-. "$dir/session.env"
-"$WINE_SESSION_LOADER" reg add 'HKCU\Software\Wine' /v Version /t REG_SZ /d win10 /f \
-  >"$dir/version.log" 2>&1 </dev/null
