@@ -117,8 +117,8 @@ Scene::Scene(const SceneOptions& options, Paint paint)
       frontLayer_(LayerOver(Union(geometry_.orbitBox, geometry_.coreBox))),
       still_(options.width, options.height),
       frame_(options.width, options.height),
-      drawnOver_(static_cast<std::size_t>(frame_.Height())),
-      rowUnset_(static_cast<std::size_t>(frame_.Height()), 1),
+      // Nothing of the still parts is in the frame yet: all of every row is to be put there.
+      drawnOver_(static_cast<std::size_t>(frame_.Height()), {Span{0, frame_.Width()}}),
       // Only blur keeps the fading copy of earlier frames.
       trails_(options.blur ? options.width : 0, options.blur ? options.height : 0) {
   if (paint == Paint::Now) PaintStillRows(0, Height());

@@ -122,14 +122,13 @@ class Scene {
   // The three above, composed once: each frame starts as it, with what moves drawn over it.
   Canvas still_;
   Canvas frame_;
-  // Per row of the frame, the columns where the last frame drew over the still parts, and
-  // whether the row has had no still parts copied in yet.
+  // Per row of the frame, the columns where the still parts are to be put back: where the last
+  // frame drew over them, or the whole row before the first frame.
   struct Span {
     int left;
     int right;
   };
   std::vector<std::vector<Span>> drawnOver_;
-  std::vector<char> rowUnset_;
   Canvas trails_;
   std::vector<Star> stars_;
 };

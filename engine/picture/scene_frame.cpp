@@ -1,9 +1,9 @@
 // Composing a frame: the still parts as they were composed once, with what moves drawn over them
 // and composed again where it passes between them; the trails over that.
-#include "engine/picture/scene.h"
-
 #include <algorithm>
 #include <vector>
+
+#include "engine/picture/scene.h"
 
 #if !defined(__SSE2__)
 #error "the scene needs SSE2 (x86-64, or -msse2 for 32-bit x86)"
@@ -150,13 +150,8 @@ void Scene::RestoreStillRows(int top, int bottom) {
     const auto row = static_cast<std::size_t>(y);
     const Pixel* still = still_.Pixels().data() + row * Width();
     Pixel* frame = frame_.Pixels().data() + row * Width();
-    if (rowUnset_[row] != 0) {
-      std::copy(still, still + Width(), frame);
-      rowUnset_[row] = 0;
-    } else {
-      for (const Span& span : drawnOver_[row]) {
-        std::copy(still + span.left, still + span.right, frame + span.left);
-      }
+    for (const Span& span : drawnOver_[row]) {
+      std::copy(still + span.left, still + span.right, frame + span.left);
     }
     drawnOver_[row].clear();
   }
