@@ -122,17 +122,11 @@ std::optional<Figures> Measure(const RunningEngine& program, double measureSecon
 
 // Where the engine's frames went, from the file the engine wrote as it ended; "" if none.
 std::wstring TakeStageTimes(const std::wstring& path) {
-  FILE* file = _wfopen(path.c_str(), L"r");
-  if (file == nullptr) return L"";
-  double render = 0, scale = 0, texts = 0, show = 0;
-  const int read =
-      std::fscanf(file, "render %lf scale %lf texts %lf show %lf", &render, &scale, &texts, &show);
-  std::fclose(file);
-  DeleteFileW(path.c_str());
-  if (read != 4) return L"";
+  const auto times = halvorine::test::TakeEngineStageTimes(path);
+  if (!times) return L"";
   wchar_t text[160];
-  std::swprintf(text, 160, L"render %.1f, scale %.1f, texts %.1f, show %.1f ms", render, scale,
-                texts, show);
+  std::swprintf(text, 160, L"render %.1f, scale %.1f, texts %.1f, show %.1f ms", times->renderMs,
+                times->scaleMs, times->textsMs, times->showMs);
   return text;
 }
 

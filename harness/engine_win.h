@@ -34,4 +34,14 @@ struct EngineStats {
 // none when it is missing or not in that format.
 std::optional<EngineStats> TakeEngineStats(const std::wstring& path);
 
+// The file of where the frames' time went, for benchmarks (kStageTimesFileVariable in
+// ulvo_bench_hooks.h): milliseconds a frame, taken as the statistics file is.
+struct EngineStageTimes {
+  double renderMs = 0;
+  double scaleMs = 0;
+  double textsMs = 0;
+  double showMs = 0;
+};
+std::optional<EngineStageTimes> TakeEngineStageTimes(const std::wstring& path);
+
 }  // namespace halvorine::test
