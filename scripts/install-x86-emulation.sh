@@ -180,7 +180,7 @@ set_up_emulation() {
     return 0
   fi
   if [ -e "$entry" ] && ! ours "$entry"; then
-    echo "this kernel does not run 32-bit x86 programs itself, and the binfmt_misc entry qemu-i386 that is there was not made by this script ($(tr '\n' ' ' <"$entry" | sed 's/ $//')): left as it is. The 32-bit build cannot run until it is removed (echo -1 > $entry, as root) and this runs again." >&2
+    echo "this kernel does not run 32-bit x86 programs itself, and the binfmt_misc entry qemu-i386 there is not the one this script makes ($(tr '\n' ' ' <"$entry" | sed 's/ $//')): left as it is. The 32-bit build cannot run until it is removed (echo -1 > $entry, as root) and this runs again." >&2
     return 1
   fi
   if ours "$entry"; then
