@@ -47,6 +47,7 @@ qemu_recent() {
 # "x86_64", 1 otherwise: an emulator such as qemu-i386 reports "i686". Byte 9 of its identity, a
 # padding byte the kernel ignores, is 1: the usual binfmt_misc entries for 32-bit x86 programs
 # (this script's too) require 0 there, so none of them takes it and the kernel alone decides.
+# (Under "linux32" a 64-bit kernel reports "i686" too: run this without it.)
 #   sub esp, 400 / mov ebx, esp / mov eax, 122 (uname) / int 0x80
 #   xor ebx, ebx / cmp byte [esp + 260], 'x' (machine) / je +1 / inc ebx
 #   mov eax, 1 (exit) / int 0x80
@@ -148,6 +149,7 @@ install_qemu() {
   $sudo "${apt_get[@]}" install -y --no-install-recommends -t "$backports" qemu-user </dev/null
 }
 
+# Registers the entry above, in the form binfmt_misc's register file takes.
 register() {
   if [ ! -f "$binfmt/register" ]; then
     $sudo mount -t binfmt_misc binfmt_misc "$binfmt"
