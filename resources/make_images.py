@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws halvorine.ico and capsule.bmp next to this script.
+"""Draws halvorine.ico and capsule.bmp next to this script, or into the folder given.
 
 The icon holds the original 32 x 32 256-colour image and, drawn from the same shapes,
 16, 24, 48 and 256 pixel images with 32-bit colour and alpha (the 256 one as PNG).
@@ -11,6 +11,7 @@ so rerunning it reproduces the committed files byte for byte.
 import math
 import os
 import struct
+import sys
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -114,8 +115,6 @@ I_POD_B = (21.5, 11.0)
 I_POD_R = 6.6
 I_WIN = (19.2, 13.2)
 I_WIN_R = 3.7
-# the sun is behind-right; a key light from above gives the pod its highlight streak
-CAP_LIGHT = norm3(0.35, -0.8, 0.5)
 I_LIGHT = norm3(-0.55, -0.65, 0.55)
 
 OUTLINE = (0.05, 0.07, 0.14)
@@ -176,29 +175,35 @@ def icon_sample(x, y):
     return (0.0, 0.0, 0.0, 0)
 
 
-def render_icon():
-    n = ICON_SS
-    px = []
-    for y in range(ICON_SIZE):
+def icon_coverage(size, n):
+    """Rows of (colour, covered) for the shapes scaled to size: of each pixel's n x n subsamples,
+    how many the shapes cover and their mean colour (None when none)."""
+    scale = ICON_SIZE / size
+    rows = []
+    for y in range(size):
         row = []
-        for x in range(ICON_SIZE):
+        for x in range(size):
             r = g = b = 0.0
             cov = 0
             for sy in range(n):
                 for sx in range(n):
-                    c = icon_sample(x + (sx + 0.5) / n, y + (sy + 0.5) / n)
+                    c = icon_sample((x + (sx + 0.5) / n) * scale, (y + (sy + 0.5) / n) * scale)
                     if c[3]:
                         r += c[0]
                         g += c[1]
                         b += c[2]
                         cov += 1
-            if cov * 2 >= n * n:
-                # unpremultiplied: the edge is an outline, so it suits any desktop
-                row.append((r / cov, g / cov, b / cov))
-            else:
-                row.append(None)
-        px.append(row)
-    return px
+            row.append(((r / cov, g / cov, b / cov) if cov else None, cov))
+        rows.append(row)
+    return rows
+
+
+def render_icon():
+    """The 32 x 32 image's pixels: a colour where the shapes cover at least half, else None."""
+    n = ICON_SS
+    # unpremultiplied: the edge is an outline, so it suits any desktop
+    return [[colour if cov * 2 >= n * n else None for colour, cov in row]
+            for row in icon_coverage(ICON_SIZE, n)]
 
 
 def median_cut(colours, count):
@@ -281,27 +286,9 @@ def palette_image():
 
 def render_alpha_icon(size, n):
     """Rows of (r, g, b, a) bytes, the same shapes scaled to size, edges by coverage."""
-    scale = ICON_SIZE / size
-    rows = []
-    for y in range(size):
-        row = []
-        for x in range(size):
-            r = g = b = 0.0
-            cov = 0
-            for sy in range(n):
-                for sx in range(n):
-                    c = icon_sample((x + (sx + 0.5) / n) * scale, (y + (sy + 0.5) / n) * scale)
-                    if c[3]:
-                        r += c[0]
-                        g += c[1]
-                        b += c[2]
-                        cov += 1
-            if cov:
-                row.append(to8((r / cov, g / cov, b / cov)) + (round(255 * cov / (n * n)),))
-            else:
-                row.append((0, 0, 0, 0))
-        rows.append(row)
-    return rows
+    return [[to8(colour) + (round(255 * cov / (n * n)),) if cov else (0, 0, 0, 0)
+             for colour, cov in row]
+            for row in icon_coverage(size, n)]
 
 
 def dib_image(size, rows):
@@ -641,5 +628,7 @@ def write_bmp(path):
 
 
 if __name__ == "__main__":
-    print("halvorine.ico", write_icon(os.path.join(HERE, "halvorine.ico")))
-    print("capsule.bmp", write_bmp(os.path.join(HERE, "capsule.bmp")))
+    # Into the folder given, or next to this script.
+    out = sys.argv[1] if len(sys.argv) > 1 else HERE
+    print("halvorine.ico", write_icon(os.path.join(out, "halvorine.ico")))
+    print("capsule.bmp", write_bmp(os.path.join(out, "capsule.bmp")))

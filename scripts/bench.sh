@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs, builds and runs the benchmarks under Wine; prints their figures, for the 64-bit build
-# and then for the 32-bit build, which runs here under user-mode emulation of 32-bit x86 (qemu).
+# and then for the 32-bit build, which runs here under user-mode emulation of 32-bit x86 (qemu)
+# where the kernel does not run 32-bit programs itself.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" --x86
 "$root/scripts/build.sh" win64 win32 >/dev/null
 build=$root/build/win64
 session=$build/bench-wine

@@ -40,6 +40,12 @@ for argument in "$@"; do
 done
 set -- "${arguments[@]+"${arguments[@]}"}"
 
+# A release installs what is missing first (git among it, which the next line needs); the other
+# modes run where that has been done.
+case "${1:-}" in
+  "" | --check-reproducible) "$root/scripts/install-deps.sh" ;;
+esac
+
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
   SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct)
 fi
@@ -439,7 +445,6 @@ release_build() {
 
 release() {
   local builds=("$root/build/release-win64" "$root/build/release-win32") state
-  "$root/scripts/install-deps.sh"
   mkdir -p "$root/build"
   check_tree "${builds[@]}"
   state=$tree_modified

@@ -3,6 +3,7 @@
 # Usage: screenshot-config-window.sh [BUILD_DIR] [OUT_DIR] [--policy]
 #   BUILD_DIR holds halvorine.scr (built here if missing); pictures go to OUT_DIR (default docs/).
 #   --policy: only one picture, at 96 dpi, with settings an organisation sets by Group Policy.
+# Installs what is missing first, as the other commands do.
 set -eu
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$repo/build/win64}
@@ -12,10 +13,15 @@ title="Corvandel Halvorine Screensaver"
 # Group Policy writes in the native view.
 policy_key='HKLM\Software\Policies\Corvandel\Halvorine Screensaver'
 
+"$repo/scripts/install-deps.sh"
 if [ ! -f "$build/halvorine.scr" ]; then
   cmake -S "$repo" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/toolchain-x86_64-w64-mingw32.cmake"
   cmake --build "$build" --target halvorine -j2
 fi
+# A 32-bit build's module needs 32-bit Wine.
+case "$(file -b "$build/halvorine.scr")" in
+  "PE32 "*) "$repo/scripts/install-deps.sh" --x86 ;;
+esac
 mkdir -p "$out"
 session=
 cleanup() {

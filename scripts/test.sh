@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the portable core natively
 # with sanitizers, its fuzzers, the Windows tests under Wine against both Windows builds (the
-# 32-bit one under user-mode emulation), and the checks of both Windows builds.
+# 32-bit one under user-mode emulation where the kernel does not run 32-bit programs itself), and
+# the checks of both Windows builds.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-deps.sh" || exit 1
+"$root/scripts/install-deps.sh" --x86 || exit 1
 "$root/scripts/build.sh" native win64 win32 fuzz || exit 1
 
 status=0
