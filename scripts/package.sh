@@ -236,10 +236,13 @@ sign() {
 read_build() {
   local build=$1
   special_build=""
+  compiler=""
   [ -f "$build/installer/release.env" ] ||
     fail "$build/installer/release.env is missing: $build is not a configured Windows build of this project (scripts/build.sh win64 or win32)."
   # shellcheck disable=SC1090,SC1091
   . "$build/installer/release.env"
+  [ -n "$compiler" ] ||
+    fail "$build/installer/release.env names no compiler: configure $build again (cmake $build)."
   local program
   for program in halvorine.scr Ulvo.exe; do
     [ -f "$build/$program" ] || fail "$build/$program is missing: build it first (cmake --build $build)."
@@ -307,7 +310,7 @@ check_destination() {
 # Writes the release of the programs in the builds WIN64 and WIN32 to DIST, by way of a new folder
 # beside it that takes its place only when complete and verified.
 package_builds() {
-  local dist win64 win32 build version arch name stage out work earlier
+  local dist win64 win32 build version arch name compiler stage out work earlier
   dist=$(absolute "$1")
   win64=$(absolute "$2")
   win32=$(absolute "$3")
@@ -323,12 +326,14 @@ package_builds() {
     read_build "$build"
     mkdir "$work/$arch"
     cp "$build/halvorine.scr" "$build/Ulvo.exe" "$root/LICENSE" "$work/$arch/"
+    bash "$root/installer/third-party-notices.sh" "$compiler" "$work/$arch/THIRD-PARTY-NOTICES.txt" ||
+      fail "writing the notices of the runtime linked into the programs of $build failed (installer/third-party-notices.sh)."
     if [ $signing = 1 ]; then
       sign "$work/$arch/halvorine.scr" "halvorine.scr of $build"
       sign "$work/$arch/Ulvo.exe" "Ulvo.exe of $build"
     fi
     bash "$root/installer/make-package.sh" "$arch" "$version" "$work/$arch/halvorine.scr" \
-      "$work/$arch/Ulvo.exe" "$out/$name.msi" ||
+      "$work/$arch/Ulvo.exe" "$out/$name.msi" "$work/$arch/THIRD-PARTY-NOTICES.txt" ||
       fail "making the $arch package from the programs of $build failed (installer/make-package.sh)."
     if [ $signing = 1 ]; then
       sign "$out/$name.msi" "the $arch package $name.msi"
@@ -336,7 +341,7 @@ package_builds() {
     chmod 644 "$work/$arch"/*
     touch -d "@$SOURCE_DATE_EPOCH" "$work/$arch"/*
     # Entries in a fixed order, no extra fields (owners, other times).
-    (cd "$work/$arch" && zip -q -X "$out/$name.zip" LICENSE Ulvo.exe halvorine.scr)
+    (cd "$work/$arch" && zip -q -X "$out/$name.zip" LICENSE THIRD-PARTY-NOTICES.txt Ulvo.exe halvorine.scr)
   done
   policy_templates "$work/policy" "$out/halvorine-screensaver-$version-policy-templates.zip"
   if [ $signing = 0 ]; then

@@ -198,7 +198,8 @@ cp -r "$dir/work/dist" a && cp -r "$dir/work/dist" b
 msi=$(basename "$(ls a/*-x64.msi)")
 # The x64 package of other programs, made through a relative path.
 version=$(sed -n 's/^version=//p' "$win64/installer/release.env")
-bash "$source_root/installer/make-package.sh" x64 "$version" "$win32/halvorine.scr" "$win32/Ulvo.exe" "b/$msi" ||
+bash "$source_root/installer/make-package.sh" x64 "$version" "$win32/halvorine.scr" "$win32/Ulvo.exe" "b/$msi" \
+  "$win32/installer/THIRD-PARTY-NOTICES.txt" ||
   failed "make-package.sh with relative paths"
 bash "$package" --compare a b >"$dir/compare.log" 2>&1 && failed "--compare finds no difference"
 grep -q "different cabinet" "$dir/compare.log" || { cat "$dir/compare.log"; failed "--compare does not compare the cabinets"; }
