@@ -215,7 +215,7 @@ if ! git clone -q --no-checkout "$source_root" "$tree" ||
   echo "FAIL cloning the tree"
   exit 1
 fi
-cp "$package" "$tree/scripts/package.sh"
+cp -r "$source_root/scripts/." "$tree/scripts/"
 cp "$source_root/installer/make-package.sh" "$tree/installer/make-package.sh"
 echo "a local change" >>"$tree/README.md"
 echo "notes" >"$tree/notes.txt"
