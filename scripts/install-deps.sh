@@ -13,6 +13,8 @@ packages=(
 )
 # The installer packages (wixl, msiinfo), the release zips and their signing.
 packages+=(wixl msitools zip unzip osslsigncode openssl)
+# The YAML parser that checks the release's winget manifest.
+packages+=(python3-yaml)
 # xmllint, which checks the Administrative Templates.
 packages+=(libxml2-utils)
 # A display with several monitors for the engine's tests: Xorg's dummy driver, placed by xrandr.

@@ -10,6 +10,9 @@
 #                                         paths, one after the other, and compare them file by file
 #        package.sh --from-builds DIST WIN64 WIN32   package the programs of two existing builds
 #        package.sh --compare DIST1 DIST2             compare two releases, naming the first difference
+#   --download-url BASE  also write the winget manifest of the release (three files), whose
+#                        installers are BASE/<package name>: BASE is the public folder the release's
+#                        files will be served from (https://...)
 #   --allow-modified   release a tree with uncommitted changes anyway; the release and both
 #                      programs then say so (the builds given to --from-builds must be configured
 #                      with -DHALVORINE_SPECIAL_BUILD="Built from uncommitted changes to COMMIT")
@@ -30,20 +33,29 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 export TZ=UTC LC_ALL=C
 umask 022
 # Each job of a release is a file of its own in scripts/release/; this file holds the steps.
-for job in common tree certificate sign build destination assemble compare reproducible; do
+for job in common tree certificate sign build destination assemble winget compare reproducible; do
   # shellcheck disable=SC1090
   . "$root/scripts/release/$job.sh"
 done
 
 allow_modified=0
+download_url=""
 arguments=()
-for argument in "$@"; do
-  case "$argument" in
+while [ $# -gt 0 ]; do
+  case "$1" in
     --allow-modified) allow_modified=1 ;;
-    *) arguments+=("$argument") ;;
+    --download-url)
+      [ $# -ge 2 ] || fail "--download-url takes the public address the release's files will be served from."
+      download_url=$2
+      shift
+      ;;
+    --download-url=*) download_url=${1#--download-url=} ;;
+    *) arguments+=("$1") ;;
   esac
+  shift
 done
 set -- "${arguments[@]+"${arguments[@]}"}"
+[ -z "$download_url" ] || check_download_url "$download_url"
 
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
   SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct)
@@ -61,6 +73,11 @@ package_builds() {
   check_tree "$win64" "$win32"
   if [ $signing = 1 ]; then prepare_signing; fi
   assemble_release "$dist" "$win64" "$win32"
+  if [ -n "$download_url" ]; then
+    write_winget_manifests "$out" "$download_url" "$version"
+  else
+    echo "no winget manifest: it needs the public address the release's files will be served from (--download-url BASE)"
+  fi
   write_checksums "$out" "$dist"
   move_into_place "$out" "$dist"
   echo "release $version in $dist:"

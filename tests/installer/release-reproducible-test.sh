@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Packages the programs of two builds twice, a second apart and in different folders, and expects
-# byte-identical releases that say they are unsigned, with each zip carrying the license, and each
-# zip and package the third-party notices.
+# byte-identical releases that say they are unsigned, with each zip carrying the license, each zip
+# and package the third-party notices, and a winget manifest that fits the packages.
 # Usage: release-reproducible-test.sh DIR WIN64_BUILD WIN32_BUILD
 set -u
 dir=$1
@@ -12,9 +12,10 @@ unset HALVORINE_SIGN_PKCS12
 rm -rf "$dir"
 mkdir -p "$dir"
 status=0
+base_url=https://downloads.example.org/halvorine/releases/
 for run in first second; do
   [ "$run" = second ] && sleep 1.1 # a time taken from the clock would differ now
-  if ! bash "$package" --from-builds "$dir/$run/dist" "$win64" "$win32" >"$dir/$run.log" 2>&1; then
+  if ! bash "$package" --download-url "$base_url" --from-builds "$dir/$run/dist" "$win64" "$win32" >"$dir/$run.log" 2>&1; then
     cat "$dir/$run.log"
     echo "FAIL packaging ($run)"
     exit 1
@@ -55,4 +56,5 @@ for arch in x64:x86-64 x86:i686; do
   fi
 done
 (cd "$dir/first/dist" && sha256sum -c --quiet SHA256SUMS) || { echo "FAIL SHA256SUMS"; status=1; }
+python3 "$(dirname "$0")/winget-manifest-check.py" "$dir/first/dist" "$base_url" || status=1
 exit $status

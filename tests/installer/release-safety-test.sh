@@ -75,6 +75,9 @@ zip=$(ls dist/*-policy-templates.zip 2>/dev/null)
 [ "$(unzip -Z1 "$zip" 2>/dev/null | tr '\n' ' ')" = "halvorine.admx en-US/ en-US/halvorine.adml " ] ||
   failed "the policy templates zip holds: $(unzip -Z1 "$zip" 2>&1 | tr '\n' ' ')"
 grep -q policy-templates.zip dist/SHA256SUMS || failed "SHA256SUMS does not list the policy templates"
+# Without --download-url, no winget manifest, and the output says why.
+grep -q '^no winget manifest: it needs the public address' "$dir/earlier.log" || failed "no word on the missing winget manifest"
+[ -z "$(find dist -name '*.yaml')" ] || failed "a winget manifest without --download-url"
 no_leftovers "a release made"
 earlier=$(snapshot dist)
 
@@ -165,6 +168,13 @@ for refusal in "${refusals[@]}"; do
   [ "$(snapshot dist)" = "$earlier" ] || failed "$what: the earlier release changed"
   no_leftovers "$what"
 done
+
+# A download address winget would not take is refused before anything is made.
+bash "$package" --download-url ftp://example.org/ --from-builds dist "$win64" "$win32" >"$dir/refused.log" 2>&1 &&
+  failed "--download-url ftp: exit 0"
+grep -qF -- '--download-url takes the public address' "$dir/refused.log" || { cat "$dir/refused.log"; failed "--download-url ftp: the message"; }
+[ "$(snapshot dist)" = "$earlier" ] || failed "--download-url ftp: the earlier release changed"
+no_leftovers "--download-url ftp"
 
 # Interrupted once its new release folder exists: the earlier one stays, nothing is left.
 bash "$package" --from-builds dist "$win64" "$win32" >"$dir/interrupted.log" 2>&1 &
