@@ -1,4 +1,5 @@
 # Release: assembling the packages, zips and texts of a release, and moving it into place.
+# shellcheck shell=bash
 
 # Reads release.env of the build BUILD (version, arch, name, special_build), naming the file to
 # fix when it is missing or does not fit the tree.

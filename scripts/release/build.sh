@@ -1,4 +1,5 @@
 # Release: the release build of one architecture, without the tests.
+# shellcheck shell=bash
 
 # Configures and builds one architecture for release, without the tests; a release from a changed
 # tree says so in both programs' version information.

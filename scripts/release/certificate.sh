@@ -1,4 +1,5 @@
 # Release: reading the signing certificate and vetting it as Windows will, before anything is signed.
+# shellcheck shell=bash
 
 secrets=""
 signing=0

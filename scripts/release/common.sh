@@ -1,4 +1,5 @@
 # Release: what every job shares: one-sentence refusals, absolute folders, temporary folders.
+# shellcheck shell=bash
 # Sourced by scripts/package.sh, as every file here.
 
 fail() {

@@ -1,4 +1,5 @@
 # Release: comparing two releases, naming the first difference down to a table or a member.
+# shellcheck shell=bash
 
 # Names the first difference between the releases A and B, down to the file inside a package or
 # zip. It writes nothing but a temporary folder, which it removes.

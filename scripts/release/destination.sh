@@ -1,4 +1,5 @@
 # Release: the folders a release may replace, refused before anything is built or moved.
+# shellcheck shell=bash
 
 # The file a release holds to say this command made it; with SHA256SUMS listing every other file,
 # it is what lets a later run replace the folder.

@@ -1,4 +1,5 @@
 # Release: the reproducibility run, HEAD released in two new clones and compared.
+# shellcheck shell=bash
 
 # Builds HEAD twice, in two new clones at different paths, at different times.
 check_reproducible() {

@@ -1,4 +1,5 @@
 # Release: signing one file with Authenticode and verifying it against the certificate's chain.
+# shellcheck shell=bash
 
 # Signs FILE in place and verifies it against the certificate's chain; NAME says what it is.
 sign() {

@@ -1,4 +1,5 @@
 # Release: finding the uncommitted changes a release would hide, and refusing them unless asked.
+# shellcheck shell=bash
 
 # The uncommitted changes a release would hide, as git status --short shows them: changes to
 # tracked files, and untracked files that the given builds read (sources, headers, build scripts).

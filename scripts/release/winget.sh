@@ -1,4 +1,5 @@
 # Release: the winget manifest of a release (version, default locale and installer files).
+# shellcheck shell=bash
 
 winget_id=Corvandel.HalvorineScreensaver
 winget_manifest_version=1.10.0
