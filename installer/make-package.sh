@@ -3,14 +3,17 @@
 # the same programs, version and source: files carry SOURCE_DATE_EPOCH as their time (the commit's
 # time when unset), the product code comes from name, version and architecture, and the package
 # code and the summary's times are written from the package's content and that time.
-# Usage: make-package.sh x64|x86 VERSION MODULE ENGINE OUTPUT
+# Usage: make-package.sh x64|x86 VERSION MODULE ENGINE OUTPUT NOTICES
+#   NOTICES: the THIRD-PARTY-NOTICES.txt of the programs (installer/third-party-notices.sh)
 set -eu
+[ $# = 6 ] || { echo "usage: make-package.sh x64|x86 VERSION MODULE ENGINE OUTPUT NOTICES" >&2; exit 2; }
 arch=$1
 version=$2
 # wixl runs in the staging folder, so every path is made absolute first.
 module=$(realpath -m -- "$3")
 engine=$(realpath -m -- "$4")
 output=$(realpath -m -- "$5")
+notices=$(realpath -m -- "$6")
 here=$(cd "$(dirname "$0")" && pwd)
 export TZ=UTC LC_ALL=C
 
@@ -30,6 +33,7 @@ uuid_of() {
 # wixl reads the files relative to where it runs; their times go into the cabinet.
 [ -f "$module" ] || { echo "make-package.sh: $module is missing" >&2; exit 1; }
 [ -f "$engine" ] || { echo "make-package.sh: $engine is missing" >&2; exit 1; }
+[ -f "$notices" ] || { echo "make-package.sh: $notices is missing" >&2; exit 1; }
 mkdir -p "$(dirname "$output")"
 stage=$(mktemp -d "$output.stage.XXXXXX")
 trap 'rm -rf "$stage"' EXIT
@@ -37,6 +41,7 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 cp "$module" "$stage/halvorine.scr"
 cp "$engine" "$stage/Ulvo.exe"
+cp "$notices" "$stage/THIRD-PARTY-NOTICES.txt"
 cp "$here/../resources/halvorine.ico" "$stage/halvorine.ico"
 chmod 644 "$stage"/*
 touch -d "@$SOURCE_DATE_EPOCH" "$stage"/*

@@ -20,6 +20,8 @@ packages=(
 # The installer packages (wixl, msiinfo), the release zips and their signing; git for the
 # release's commit and its check of uncommitted changes.
 packages+=(wixl msitools zip unzip osslsigncode openssl git)
+# The YAML parser that checks the release's winget manifest.
+packages+=(python3-yaml)
 # xmllint, which checks the Administrative Templates.
 packages+=(libxml2-utils)
 # A display with several monitors for the engine's tests: Xorg's dummy driver, placed by xrandr.

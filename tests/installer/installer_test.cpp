@@ -295,6 +295,8 @@ TEST_F(PackageTest, InstallsFilesRootAndEntryThenUninstallsClean) {
   EXPECT_EQ(PeMachine(ModuleFile()), layout.machine) << "module in the system folder";
   EXPECT_EQ(PeMachine(EngineFolder(layout) + L"\\Ulvo.exe"), layout.machine)
       << "engine in its folder";
+  EXPECT_TRUE(Exists(EngineFolder(layout) + L"\\THIRD-PARTY-NOTICES.txt"))
+      << "the licences of the runtime linked into the programs, beside the engine";
   // Exactly the engine's folder, without the folder property's trailing backslash.
   EXPECT_EQ(Root(), EngineFolder(layout));
 #ifdef _WIN64

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The release command does not mislead its maker: it refuses a certificate Windows would reject,
-# a signed file that does not verify, a wrong password or a missing file with one sentence naming
-# the file, keeps the earlier release whole when a run fails or is interrupted, leaves no temporary
-# folder, signs with an empty password, takes relative folders, and refuses a tree with
-# uncommitted changes unless asked, when the release says so.
+# The release command does not mislead its maker: it replaces only an empty folder or a release of
+# its own, refusing any other folder (the source tree, folders with other files, the builds) before
+# it touches anything; it refuses a certificate Windows would reject, a signed file that does not
+# verify, a wrong password or a missing file with one sentence naming the file, keeps the earlier
+# release whole when a run fails or is interrupted, leaves no temporary folder, signs with an
+# empty password, takes relative folders, and refuses a tree with uncommitted changes unless
+# asked, when the release says so.
 # Usage: release-safety-test.sh DIR WIN64_BUILD WIN32_BUILD
 set -u
 dir=$1
@@ -60,7 +62,8 @@ no_leftovers() {
   [ -z "$left" ] || failed "$1: left behind: $left"
 }
 
-# An earlier release, made through a relative folder.
+# An earlier release, made through a relative folder that exists and is empty.
+mkdir dist
 if ! bash "$package" --from-builds dist "$win64" "$win32" >"$dir/earlier.log" 2>&1; then
   cat "$dir/earlier.log"
   echo "FAIL packaging into a relative folder"
@@ -72,8 +75,69 @@ zip=$(ls dist/*-policy-templates.zip 2>/dev/null)
 [ "$(unzip -Z1 "$zip" 2>/dev/null | tr '\n' ' ')" = "halvorine.admx en-US/ en-US/halvorine.adml " ] ||
   failed "the policy templates zip holds: $(unzip -Z1 "$zip" 2>&1 | tr '\n' ' ')"
 grep -q policy-templates.zip dist/SHA256SUMS || failed "SHA256SUMS does not list the policy templates"
+# Without --download-url, no winget manifest, and the output says why.
+grep -q '^no winget manifest: it needs the public address' "$dir/earlier.log" || failed "no word on the missing winget manifest"
+[ -z "$(find dist -name '*.yaml')" ] || failed "a winget manifest without --download-url"
 no_leftovers "a release made"
 earlier=$(snapshot dist)
+
+# Folders a release may not replace, each in a new fixture: a clone of this commit with this
+# release command, copies of the two builds, a folder of someone's files, a release of this
+# command with a file added and one with a file changed. Each case: the folder, the two builds,
+# the words of its one-sentence refusal; nothing in the fixture may change.
+table=$dir/table
+tree=$table/trees/clone
+builds=$table/builds
+make_fixture() {
+  rm -rf "$table"
+  mkdir -p "$table/trees" "$table/precious/sub"
+  git clone -q --no-checkout "$source_root" "$tree" &&
+    git -C "$tree" checkout -q "$(git -C "$source_root" rev-parse HEAD)" || return 1
+  cp -r "$source_root/scripts/." "$tree/scripts/"
+  for build in "$win64" "$win32"; do
+    copy=$builds/$(basename "$build")
+    mkdir -p "$copy/installer"
+    cp "$build/halvorine.scr" "$build/Ulvo.exe" "$copy/"
+    cp "$build/installer/release.env" "$copy/installer/"
+  done
+  echo "mine" >"$table/precious/precious.txt"
+  echo "mine too" >"$table/precious/sub/notes.txt"
+  cp -r "$dir/work/dist" "$table/added"
+  echo "notes" >"$table/added/notes.txt"
+  cp -r "$dir/work/dist" "$table/changed"
+  echo "a note" >>"$table/changed/UNSIGNED.txt"
+  echo "mine" >"$table/file.txt"
+}
+b64=$builds/$(basename "$win64")
+b32=$builds/$(basename "$win32")
+destinations=(
+  "a folder with other files|$table/precious|$b64|$b32|$table/precious holds files that are not a release made by this command (precious.txt, sub, sub/notes.txt)"
+  "a release with a file added|$table/added|$b64|$b32|$table/added holds files that are not a release made by this command (notes.txt)"
+  "a release with a file changed|$table/changed|$b64|$b32|$table/changed is an earlier release whose files no longer match its SHA256SUMS"
+  "a file|$table/file.txt|$b64|$b32|$table/file.txt is not a folder"
+  "the source tree|.|$b64|$b32|$tree is the source tree"
+  "a folder above the source tree|..|$b64|$b32|$table/trees holds the source tree $tree"
+  "a new folder among the sources|docs/release|$b64|$b32|$tree/docs/release is inside the source tree $tree, among its sources"
+  "the folder of the builds|$builds|$b64|$b32|$builds holds the build $b64 given on the command line"
+  "a build|$b32|$b64|$b32|$b32 is the build $b32 given on the command line"
+  "a folder inside a build|$b64/dist|$b64|$b32|$b64/dist is inside the build $b64 given on the command line"
+  "the same build twice|$table/twice|$b64|$b64|the build $b64 is given twice"
+)
+snapshot_fixture() { (cd "$table" && find . -name .git -prune -o -printf '%P %s %T@\n' | sort && find . -name .git -prune -o -type f -exec sha256sum {} + | sort); }
+for destination in "${destinations[@]}"; do
+  IFS='|' read -r what folder build64 build32 words <<<"$destination"
+  make_fixture || { echo "FAIL making the fixture"; exit 1; }
+  before=$(snapshot_fixture)
+  # Run in the clone, where . is the source tree.
+  (cd "$tree" && bash scripts/package.sh --from-builds "$folder" "$build64" "$build32") >"$dir/refused.log" 2>&1
+  code=$?
+  [ $code -ne 0 ] || failed "$what: exit 0"
+  grep -qF -- "$words" "$dir/refused.log" || { cat "$dir/refused.log"; failed "$what: the message does not say: $words"; }
+  [ "$(wc -l <"$dir/refused.log")" = 1 ] || { cat "$dir/refused.log"; failed "$what: not one sentence"; }
+  [ "$(snapshot_fixture)" = "$before" ] || failed "$what: the fixture changed"
+  no_leftovers "$what"
+done
+rm -rf "$table"
 
 # Each failing run: its environment, the words its one-sentence message must hold.
 # A build folder without programs fails after the first architecture is packaged.
@@ -104,6 +168,13 @@ for refusal in "${refusals[@]}"; do
   [ "$(snapshot dist)" = "$earlier" ] || failed "$what: the earlier release changed"
   no_leftovers "$what"
 done
+
+# A download address winget would not take is refused before anything is made.
+bash "$package" --download-url ftp://example.org/ --from-builds dist "$win64" "$win32" >"$dir/refused.log" 2>&1 &&
+  failed "--download-url ftp: exit 0"
+grep -qF -- '--download-url takes the public address' "$dir/refused.log" || { cat "$dir/refused.log"; failed "--download-url ftp: the message"; }
+[ "$(snapshot dist)" = "$earlier" ] || failed "--download-url ftp: the earlier release changed"
+no_leftovers "--download-url ftp"
 
 # Interrupted once its new release folder exists: the earlier one stays, nothing is left.
 bash "$package" --from-builds dist "$win64" "$win32" >"$dir/interrupted.log" 2>&1 &
@@ -137,7 +208,8 @@ cp -r "$dir/work/dist" a && cp -r "$dir/work/dist" b
 msi=$(basename "$(ls a/*-x64.msi)")
 # The x64 package of other programs, made through a relative path.
 version=$(sed -n 's/^version=//p' "$win64/installer/release.env")
-bash "$source_root/installer/make-package.sh" x64 "$version" "$win32/halvorine.scr" "$win32/Ulvo.exe" "b/$msi" ||
+bash "$source_root/installer/make-package.sh" x64 "$version" "$win32/halvorine.scr" "$win32/Ulvo.exe" "b/$msi" \
+  "$win32/installer/THIRD-PARTY-NOTICES.txt" ||
   failed "make-package.sh with relative paths"
 bash "$package" --compare a b >"$dir/compare.log" 2>&1 && failed "--compare finds no difference"
 grep -q "different cabinet" "$dir/compare.log" || { cat "$dir/compare.log"; failed "--compare does not compare the cabinets"; }
@@ -153,7 +225,7 @@ if ! git clone -q --no-checkout "$source_root" "$tree" ||
   echo "FAIL cloning the tree"
   exit 1
 fi
-cp "$package" "$tree/scripts/package.sh"
+cp -r "$source_root/scripts/." "$tree/scripts/"
 cp "$source_root/installer/make-package.sh" "$tree/installer/make-package.sh"
 echo "a local change" >>"$tree/README.md"
 echo "notes" >"$tree/notes.txt"
