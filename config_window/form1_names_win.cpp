@@ -1,11 +1,8 @@
 // Form1's names for screen readers: the picture and the volume bar show no text of their own.
+// Only COM is imported (ole32.dll), not oleacc.dll: the service is created through COM, and its
+// GUIDs come from the static uuid library.
 #include <objbase.h>
-// oleacc.h declares the annotation service's GUIDs; initguid.h defines them here, so the module
-// imports COM alone (ole32.dll), not oleacc.dll.
-// clang-format off
-#include <initguid.h>
 #include <oleacc.h>
-// clang-format on
 
 #include "common/app_texts.h"
 #include "config_window/form1_parts_win.h"

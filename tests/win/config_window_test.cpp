@@ -260,9 +260,10 @@ TEST_F(Form1Test, PictureAndVolumeBarHaveNamesForScreenReaders) {
   for (const auto& [control, name] : cases) {
     SCOPED_TRACE(Narrow(Layout(control).name));
     IAccessible* accessible = nullptr;
-    ASSERT_EQ(AccessibleObjectFromWindow(Item(form, control), static_cast<DWORD>(OBJID_CLIENT),
-                                         IID_IAccessible, reinterpret_cast<void**>(&accessible)),
-              S_OK);
+    ASSERT_EQ(
+        AccessibleObjectFromWindow(Item(form, control), static_cast<DWORD>(OBJID_CLIENT),
+                                   __uuidof(IAccessible), reinterpret_cast<void**>(&accessible)),
+        S_OK);
     VARIANT self;
     VariantInit(&self);
     self.vt = VT_I4;
