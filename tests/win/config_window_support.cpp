@@ -103,7 +103,7 @@ RECT ClientRectOf(HWND form, HWND child) {
   return rect;
 }
 
-std::vector<COLORREF> WindowPixels(HWND window) {
+std::vector<std::uint32_t> WindowPixels(HWND window) {
   RECT inside{};
   GetClientRect(window, &inside);
   BITMAPINFO info{};
@@ -123,9 +123,9 @@ std::vector<COLORREF> WindowPixels(HWND window) {
     BitBlt(memory.get(), 0, 0, inside.right, inside.bottom, screen.get(), 0, 0, SRCCOPY);
   }
   GdiFlush();
-  const auto* first = static_cast<const COLORREF*>(bits);
-  return std::vector<COLORREF>(first,
-                               first + static_cast<std::size_t>(inside.right) * inside.bottom);
+  const auto* first = static_cast<const std::uint32_t*>(bits);
+  return std::vector<std::uint32_t>(first,
+                                    first + static_cast<std::size_t>(inside.right) * inside.bottom);
 }
 
 void ExpectTextsFit(HWND form) {

@@ -9,6 +9,7 @@
 // clang-format on
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -283,7 +284,7 @@ TEST_F(Form1Test, NamesLeaveThePictureAndTheBarAsTheyLook) {
   for (const Form1Control control : {Form1Control::Picture, Form1Control::VolumeBar}) {
     SCOPED_TRACE(Narrow(Layout(control).name));
     const HWND window = Item(form, control);
-    const std::vector<COLORREF> named = test::WindowPixels(window);
+    const std::vector<std::uint32_t> named = test::WindowPixels(window);
     ASSERT_FALSE(named.empty());
     SetWindowTextW(window, L"");
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
