@@ -18,6 +18,9 @@ inline constexpr wchar_t kProductNoticeText[] =
     L"Halvorine Screensaver\r\nCopyright (C) 2026 Corvandel. All rights reserved.";
 inline constexpr wchar_t kVolumeTextBefore[] = L"Volume [";
 inline constexpr wchar_t kVolumeTextAfter[] = L"%]";
+// What screen readers call Form1's picture and its volume bar, which show no text of their own.
+inline constexpr wchar_t kStoryPictureName[] = L"Story picture";
+inline constexpr wchar_t kVolumeBarName[] = L"Volume";
 // The tip of a control whose setting a Group Policy sets.
 inline constexpr wchar_t kLockedByPolicyText[] = L"Set by your organization's policy";
 // Shown when OK could store the settings neither for the computer nor for the user; the window

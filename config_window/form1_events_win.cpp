@@ -107,6 +107,7 @@ LRESULT CALLBACK FormProc(HWND form, UINT message, WPARAM wParam, LPARAM lParam)
       DestroyWindow(form);
       return 0;
     case WM_DESTROY:
+      ForgetControlNames(form);  // the controls still exist: they go after their parent
       // Wakes the message loop so it sees that the window is gone.
       PostMessageW(nullptr, WM_NULL, 0, 0);
       break;

@@ -54,6 +54,11 @@ win::UniqueFont CreateDialogFont(int dpi);
 // The controls from the layout table (form1_controls_win.cpp).
 void CreateControls(HWND form, const Form1State& state);
 
+// Names for screen readers where a control shows no text (form1_names_win.cpp), given after the
+// controls are made and taken back while they are destroyed.
+void NameControls(HWND form);
+void ForgetControlNames(HWND form);
+
 // The record in the controls (form1_binding_win.cpp); ReadForm1Record is public.
 void ShowRecord(HWND form, const SettingsRecord& record);
 // Enables the video list as the desktop box says.

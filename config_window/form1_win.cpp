@@ -78,6 +78,7 @@ HWND CreateForm1(HINSTANCE instance, const SettingsRecord& record, SaveRecordFn 
   SendMessageW(form, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(raw->bigIcon.get()));
   SendMessageW(form, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(raw->smallIcon.get()));
   form1::CreateControls(form, *raw);
+  form1::NameControls(form);
   form1::ShowRecord(form, record);
   form1::ShowLocks(form);
   return form;

@@ -1,9 +1,10 @@
-// The reference scaler: weights in fixed point, and the two passes: along each source row once,
-// down the columns of the filtered rows.
+// The reference scaler: weights in fixed point from the filter's definition, and the two passes:
+// along each source row once, down the columns of the filtered rows.
 #include "tests/core/reference_scaler.h"
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace ulvo {
 
@@ -23,55 +24,52 @@ ReferenceScaler::ReferenceScaler(int sourceWidth, int sourceHeight, int destWidt
                std::vector<const FilteredRow*>(static_cast<std::size_t>(rows_.taps), nullptr));
 }
 
+// The weights straight from the filter's definition, worked out apart from the engine's code so
+// that a fault there shows as a difference. In source pixels, where pixel s spans [s, s + 1):
+// destination pixel d has its centre at (d + 1/2) * sourceSize / destSize, and weighs each source
+// pixel by a tent at that centre, of radius one pixel when enlarging and one destination pixel
+// when shrinking; pixels past the edges are the edge pixel again. The weights, normalised, are
+// rounded to 256ths, and whatever rounding leaves over goes to the first of the heaviest.
 ReferenceScaler::Axis ReferenceScaler::MakeAxis(int sourceSize, int destSize) {
   Axis axis;
   axis.size = destSize;
   if (sourceSize <= 0 || destSize <= 0) return axis;
-  const double scale = static_cast<double>(destSize) / sourceSize;
-  // Enlarging, each output pixel blends its two nearest; shrinking, the tent widens to cover
-  // every source pixel that falls under it, so nothing is skipped.
-  const double support = scale >= 1 ? 1.0 : 1.0 / scale;
-  std::vector<std::vector<int>> indices(static_cast<std::size_t>(destSize));
-  std::vector<std::vector<std::uint32_t>> weights(static_cast<std::size_t>(destSize));
+  const double radius = std::max(1.0, static_cast<double>(sourceSize) / destSize);
+  std::vector<std::map<int, double>> tents(static_cast<std::size_t>(destSize));
   for (int d = 0; d < destSize; ++d) {
-    const double center = (d + 0.5) / scale - 0.5;  // in source pixels, 0 at the first's centre
-    std::vector<int>& index = indices[static_cast<std::size_t>(d)];
-    std::vector<double> exact;
-    double total = 0;
-    for (int i = static_cast<int>(std::ceil(center - support));
-         i <= static_cast<int>(std::floor(center + support)); ++i) {
-      const double w = 1 - std::abs(i - center) / support;
-      if (w <= 0) continue;
-      // Past the edges the edge pixel repeats.
-      const int clamped = std::clamp(i, 0, sourceSize - 1);
-      if (!index.empty() && index.back() == clamped) {
-        exact.back() += w;
-      } else {
-        index.push_back(clamped);
-        exact.push_back(w);
-      }
-      total += w;
+    const double centre = (d + 0.5) * sourceSize / destSize;
+    std::map<int, double>& tent = tents[static_cast<std::size_t>(d)];
+    // Every pixel whose centre can lie under the tent, with one to spare on each side.
+    const int first = static_cast<int>(std::floor(centre - radius)) - 1;
+    const int last = static_cast<int>(std::ceil(centre + radius)) + 1;
+    for (int s = first; s <= last; ++s) {
+      const double height = 1 - std::abs(s + 0.5 - centre) / radius;
+      if (height > 0) tent[std::clamp(s, 0, sourceSize - 1)] += height;
     }
-    // Rounded to fixed point with the remainder on the heaviest tap: a flat colour stays exact.
-    std::vector<std::uint32_t>& weight = weights[static_cast<std::size_t>(d)];
-    std::uint32_t sum = 0;
-    std::size_t heaviest = 0;
-    for (std::size_t k = 0; k < exact.size(); ++k) {
-      weight.push_back(static_cast<std::uint32_t>(std::lround(exact[k] / total * kWeightOne)));
-      sum += weight.back();
-      if (exact[k] > exact[heaviest]) heaviest = k;
-    }
-    weight[heaviest] += kWeightOne - sum;
-    axis.taps = std::max(axis.taps, static_cast<int>(index.size()));
+    axis.taps = std::max(axis.taps, static_cast<int>(tent.size()));
   }
-  // Every pixel gets the same number of taps, so the inner loops have a fixed length.
-  for (int d = 0; d < destSize; ++d) {
-    std::vector<int>& index = indices[static_cast<std::size_t>(d)];
-    std::vector<std::uint32_t>& weight = weights[static_cast<std::size_t>(d)];
-    while (static_cast<int>(index.size()) < axis.taps) {
-      index.push_back(index.back());
-      weight.push_back(0);
+  for (const std::map<int, double>& tent : tents) {
+    double total = 0;
+    for (const auto& [source, height] : tent) total += height;
+    std::vector<int> index;
+    std::vector<std::uint32_t> weight;
+    std::uint32_t sum = 0;
+    double heaviest = 0;
+    std::size_t heaviestAt = 0;
+    for (const auto& [source, height] : tent) {
+      if (height > heaviest) {
+        heaviest = height;
+        heaviestAt = index.size();
+      }
+      index.push_back(source);
+      weight.push_back(static_cast<std::uint32_t>(std::lround(height / total * kWeightOne)));
+      sum += weight.back();
     }
+    weight[heaviestAt] += kWeightOne - sum;
+    // Unused taps repeat the last pixel with no weight, so every pixel has as many.
+    const int lastSource = index.back();
+    index.resize(static_cast<std::size_t>(axis.taps), lastSource);
+    weight.resize(static_cast<std::size_t>(axis.taps), 0);
     axis.index.insert(axis.index.end(), index.begin(), index.end());
     axis.weight.insert(axis.weight.end(), weight.begin(), weight.end());
   }

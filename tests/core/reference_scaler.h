@@ -1,5 +1,5 @@
-// The engine's first scaler, kept as the picture the faster one must match: plain C++, one
-// channel at a time, with a cache of filtered rows per band.
+// The picture the engine's scaler must match: plain C++, one channel at a time, with a cache of
+// filtered rows per band, and weights of its own worked out from the filter's definition.
 #pragma once
 
 #include <cstdint>

@@ -40,43 +40,18 @@ TEST_F(Form1At144Dpi, ClientAreaScales) {
   EXPECT_EQ(client.bottom, Px(5760));
 }
 
+// Each control where the layout table puts it at this dpi (the scaling is pinned natively).
 TEST_F(Form1At144Dpi, ControlsScaleByTheDpi) {
-  struct Case {
-    Form1Control control;
-    int left, top, width, height;  // twips in the client area, group box origin added
-  };
-  const Case cases[] = {
-      {Form1Control::StoryFrame, 120, 120, 4335, 1935},
-      {Form1Control::StoryLabel, 360, 480, 3855, 1455},
-      {Form1Control::Picture, 4560, 240, 2355, 1785},
-      {Form1Control::VideoFrame, 120, 2160, 2175, 1095},
-      {Form1Control::VideoList, 240, 2400, 1935, 315},
-      {Form1Control::DesktopBox, 240, 2880, 1815, 255},
-      {Form1Control::SettingsFrame, 2400, 2160, 4455, 1095},
-      {Form1Control::SoundsBox, 2520, 2520, 1455, 255},
-      {Form1Control::CommentsBox, 3960, 2520, 1215, 255},
-      {Form1Control::BlurBox, 5520, 2520, 1215, 255},
-      {Form1Control::FpsBox, 2520, 2880, 1455, 255},
-      {Form1Control::LowCpuBox, 3960, 2880, 1455, 255},
-      {Form1Control::AntialiasBox, 5520, 2880, 1215, 255},
-      {Form1Control::SoundFrame, 120, 3360, 6735, 615},
-      {Form1Control::VolumeLabel, 240, 3600, 2055, 255},
-      {Form1Control::VolumeBar, 2400, 3600, 4215, 255},
-      {Form1Control::NoticeLabel, 120, 4080, 6735, 495},
-      {Form1Control::LoadDefaultsButton, 120, 5280, 1695, 375},
-      {Form1Control::OkButton, 3000, 5280, 1815, 375},
-      {Form1Control::CancelButton, 5040, 5280, 1815, 375},
-  };
-  for (const Case& c : cases) {
-    const std::wstring_view name = Layout(c.control).name;
-    SCOPED_TRACE(std::string(name.begin(), name.end()));
-    const HWND control = Form1ControlWindow(form_, c.control);
+  for (const ControlLayout& layout : kForm1Controls) {
+    SCOPED_TRACE(std::string(layout.name.begin(), layout.name.end()));
+    const HWND control = Form1ControlWindow(form_, layout.control);
     ASSERT_NE(control, nullptr);
     const RECT rect = test::ClientRectOf(form_, control);
-    EXPECT_EQ(rect.left, Px(c.left));
-    EXPECT_EQ(rect.top, Px(c.top));
-    EXPECT_EQ(rect.right, Px(c.left + c.width));
-    EXPECT_EQ(rect.bottom, Px(c.top + c.height));
+    const PixelRect expected = ControlPixelRect(layout, kDpi);
+    EXPECT_EQ(rect.left, expected.left);
+    EXPECT_EQ(rect.top, expected.top);
+    EXPECT_EQ(rect.right, expected.right);
+    EXPECT_EQ(rect.bottom, expected.bottom);
   }
 }
 

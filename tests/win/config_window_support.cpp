@@ -103,6 +103,31 @@ RECT ClientRectOf(HWND form, HWND child) {
   return rect;
 }
 
+std::vector<std::uint32_t> WindowPixels(HWND window) {
+  RECT inside{};
+  GetClientRect(window, &inside);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = inside.right;
+  info.bmiHeader.biHeight = -inside.bottom;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  const win::UniqueBitmap copy(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!copy || inside.right <= 0 || inside.bottom <= 0) return {};
+  const win::UniqueMemoryDc memory(CreateCompatibleDC(nullptr));
+  {
+    const win::SelectedObject selected(memory.get(), copy.get());
+    const win::WindowDc screen(window);
+    BitBlt(memory.get(), 0, 0, inside.right, inside.bottom, screen.get(), 0, 0, SRCCOPY);
+  }
+  GdiFlush();
+  const auto* first = static_cast<const std::uint32_t*>(bits);
+  return std::vector<std::uint32_t>(first,
+                                    first + static_cast<std::size_t>(inside.right) * inside.bottom);
+}
+
 void ExpectTextsFit(HWND form) {
   const int dpi = Form1Dpi(form);
   // A check box's text starts after the box and a gap of about four pixels at 96 dpi.

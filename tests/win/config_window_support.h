@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -45,6 +46,9 @@ std::wstring FocusedName(HWND form);
 
 // Client-area rectangle of a child window.
 RECT ClientRectOf(HWND form, HWND child);
+
+// The pixels of a window's client area as the screen shows them, row by row, as 0x00RRGGBB.
+std::vector<std::uint32_t> WindowPixels(HWND window);
 
 // Checks that no label or check box text of the window is cut by its control's edges.
 void ExpectTextsFit(HWND form);

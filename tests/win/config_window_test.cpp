@@ -1,16 +1,19 @@
 // The real Form1 in-process under Wine at 96 dpi: layout, loading, and the user's actions.
 #include <gtest/gtest.h>
 
-// commctrl.h needs windows.h first.
+// commctrl.h and oleacc.h need windows.h first.
 // clang-format off
 #include <windows.h>
 #include <commctrl.h>
+#include <oleacc.h>
 // clang-format on
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/app_texts.h"
@@ -92,6 +95,8 @@ class Form1Test : public testing::Test {
 
 // ---- Layout ----
 
+// Each control where the layout table puts it (its pixels are pinned by the native tests), of its
+// class and style, with its text.
 TEST_F(Form1Test, LaysOutEveryControlOnItsPixelsAt96Dpi) {
   const HWND form = Create();
   ASSERT_NE(form, nullptr);
@@ -101,41 +106,42 @@ TEST_F(Form1Test, LaysOutEveryControlOnItsPixelsAt96Dpi) {
   struct Case {
     Form1Control control;
     Kind kind;
-    int left, top, width, height;  // client pixels: twips / 15, group box origin added
-    const wchar_t* text;
+    const wchar_t* text;  // the picture's and the bar's are their names, never drawn
   };
   const Case cases[] = {
-      {Form1Control::StoryFrame, GroupBox, 8, 8, 289, 129, L"Story"},
-      {Form1Control::StoryLabel, Label, 24, 32, 257, 97, kStoryText},
-      {Form1Control::Picture, Picture, 304, 16, 157, 119, L""},
-      {Form1Control::VideoFrame, GroupBox, 8, 144, 145, 73, L"Video Mode"},
-      {Form1Control::VideoList, DropDown, 16, 160, 129, 21, L"640x480"},
-      {Form1Control::DesktopBox, CheckBox, 16, 192, 121, 17, L"Use desktop settings"},
-      {Form1Control::SettingsFrame, GroupBox, 160, 144, 297, 73, L"Settings"},
-      {Form1Control::SoundsBox, CheckBox, 168, 168, 97, 17, L"Enable sounds"},
-      {Form1Control::CommentsBox, CheckBox, 264, 168, 81, 17, L"Comments"},
-      {Form1Control::BlurBox, CheckBox, 368, 168, 81, 17, L"Blur"},
-      {Form1Control::FpsBox, CheckBox, 168, 192, 97, 17, L"Show FPS"},
-      {Form1Control::LowCpuBox, CheckBox, 264, 192, 97, 17, L"Low CPU usage"},
-      {Form1Control::AntialiasBox, CheckBox, 368, 192, 81, 17, L"Antialias"},
-      {Form1Control::SoundFrame, GroupBox, 8, 224, 449, 41, L"Sound Control"},
-      {Form1Control::VolumeLabel, Label, 16, 240, 137, 17, L"Volume [100%]"},
-      {Form1Control::VolumeBar, ScrollBar, 160, 240, 281, 17, L""},
-      {Form1Control::NoticeLabel, Label, 8, 272, 449, 33,
+      {Form1Control::StoryFrame, GroupBox, L"Story"},
+      {Form1Control::StoryLabel, Label, kStoryText},
+      {Form1Control::Picture, Picture, L"Story picture"},
+      {Form1Control::VideoFrame, GroupBox, L"Video Mode"},
+      {Form1Control::VideoList, DropDown, L"640x480"},
+      {Form1Control::DesktopBox, CheckBox, L"Use desktop settings"},
+      {Form1Control::SettingsFrame, GroupBox, L"Settings"},
+      {Form1Control::SoundsBox, CheckBox, L"Enable sounds"},
+      {Form1Control::CommentsBox, CheckBox, L"Comments"},
+      {Form1Control::BlurBox, CheckBox, L"Blur"},
+      {Form1Control::FpsBox, CheckBox, L"Show FPS"},
+      {Form1Control::LowCpuBox, CheckBox, L"Low CPU usage"},
+      {Form1Control::AntialiasBox, CheckBox, L"Antialias"},
+      {Form1Control::SoundFrame, GroupBox, L"Sound Control"},
+      {Form1Control::VolumeLabel, Label, L"Volume [100%]"},
+      {Form1Control::VolumeBar, ScrollBar, L"Volume"},
+      {Form1Control::NoticeLabel, Label,
        L"Halvorine Screensaver\r\nCopyright (C) 2026 Corvandel. All rights reserved."},
-      {Form1Control::LoadDefaultsButton, Button, 8, 352, 113, 25, L"Load Defaults"},
-      {Form1Control::OkButton, DefButton, 200, 352, 121, 25, L"OK"},
-      {Form1Control::CancelButton, Button, 336, 352, 121, 25, L"Cancel"},
+      {Form1Control::LoadDefaultsButton, Button, L"Load Defaults"},
+      {Form1Control::OkButton, DefButton, L"OK"},
+      {Form1Control::CancelButton, Button, L"Cancel"},
   };
+  ASSERT_EQ(std::size(cases), kForm1Controls.size());
   for (const Case& c : cases) {
     SCOPED_TRACE(Narrow(Layout(c.control).name));
     const HWND control = Item(form, c.control);
     ASSERT_NE(control, nullptr);
     const RECT rect = test::ClientRectOf(form, control);
-    EXPECT_EQ(rect.left, c.left);
-    EXPECT_EQ(rect.top, c.top);
-    EXPECT_EQ(rect.right - rect.left, c.width);
-    EXPECT_EQ(rect.bottom - rect.top, c.height);
+    const PixelRect expected = ControlPixelRect(Layout(c.control), 96);
+    EXPECT_EQ(rect.left, expected.left);
+    EXPECT_EQ(rect.top, expected.top);
+    EXPECT_EQ(rect.right, expected.right);
+    EXPECT_EQ(rect.bottom, expected.bottom);
     EXPECT_EQ(test::WindowText(control), c.text);
 
     const LONG style = GetWindowLongW(control, GWL_STYLE);
@@ -239,6 +245,50 @@ TEST_F(Form1Test, PictureShowsTheIllustrationInsideASunkenBorder) {
   for (const POINT& p : probes) {
     SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
     EXPECT_EQ(GetPixel(screen.get(), p.x, p.y), GetPixel(source.get(), p.x, p.y));
+  }
+}
+
+// ---- Screen readers ----
+
+// The picture and the volume bar show no text, so screen readers would announce them without a
+// name. Wine's accessibility names a control by its window text alone; Windows reads the
+// annotations first, which Wine accepts but does not keep.
+TEST_F(Form1Test, PictureAndVolumeBarHaveNamesForScreenReaders) {
+  const HWND form = Create();
+  ASSERT_NE(form, nullptr);
+  const std::pair<Form1Control, const wchar_t*> cases[] = {
+      {Form1Control::Picture, L"Story picture"}, {Form1Control::VolumeBar, L"Volume"}};
+  for (const auto& [control, name] : cases) {
+    SCOPED_TRACE(Narrow(Layout(control).name));
+    IAccessible* accessible = nullptr;
+    ASSERT_EQ(
+        AccessibleObjectFromWindow(Item(form, control), static_cast<DWORD>(OBJID_CLIENT),
+                                   __uuidof(IAccessible), reinterpret_cast<void**>(&accessible)),
+        S_OK);
+    VARIANT self;
+    VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR text = nullptr;
+    EXPECT_EQ(accessible->get_accName(self, &text), S_OK);
+    EXPECT_EQ(std::wstring(text != nullptr ? text : L""), name);
+    SysFreeString(text);
+    accessible->Release();
+  }
+}
+
+// The names are never drawn: without them each control looks the same, pixel for pixel.
+TEST_F(Form1Test, NamesLeaveThePictureAndTheBarAsTheyLook) {
+  const HWND form = Open();
+  ASSERT_NE(form, nullptr);
+  for (const Form1Control control : {Form1Control::Picture, Form1Control::VolumeBar}) {
+    SCOPED_TRACE(Narrow(Layout(control).name));
+    const HWND window = Item(form, control);
+    const std::vector<std::uint32_t> named = test::WindowPixels(window);
+    ASSERT_FALSE(named.empty());
+    SetWindowTextW(window, L"");
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+    EXPECT_EQ(test::WindowPixels(window), named);
   }
 }
 

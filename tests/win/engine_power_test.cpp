@@ -34,6 +34,8 @@ void SendSetting(HWND window, const GUID& setting, DWORD value) {
   SendMessageW(window, WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, reinterpret_cast<LPARAM>(report));
 }
 
+void SendPower(HWND window, WPARAM report) { SendMessageW(window, WM_POWERBROADCAST, report, 0); }
+
 void SendDisplayState(HWND window, DWORD state) {
   SendSetting(window, kConsoleDisplayState, state);
 }
@@ -48,8 +50,6 @@ bool DisplayCheckTicks(HWND window) {
   return PeekMessageW(&msg, window, WM_TIMER, WM_TIMER, PM_NOREMOVE) != FALSE &&
          msg.wParam == kDisplayCheckTimer;
 }
-
-double SecondsSince(ULONGLONG tick) { return static_cast<double>(GetTickCount64() - tick) / 1000; }
 
 class EnginePower : public testing::Test {
  protected:
@@ -97,70 +97,76 @@ class EnginePower : public testing::Test {
   HWND window_ = nullptr;
 };
 
-struct DisplayReporter {
-  const char* name;
-  void (*report)(HWND window, DWORD state);
-};
-const DisplayReporter kDisplayReporters[] = {{"the system's report", SendDisplayState},
-                                             {"the benchmark's message", PostBenchDisplayState}};
+// What each report does to the frames and the story's clock is the schedule's, pinned by its
+// native tests with made-up times; here each report, as the window gets it, must reach it.
+TEST_F(EnginePower, EachReportReachesTheSchedule) {
+  struct Step {
+    const char* name;
+    void (*report)(HWND window);
+    bool drawing;
+    bool lowRate;  // at the low CPU rate while drawing
+  };
+  const Step steps[] = {
+      {"battery saver on", [](HWND w) { SendSetting(w, kPowerSavingStatus, 1); }, true, true},
+      {"displays off", [](HWND w) { SendDisplayState(w, 0); }, false, true},
+      {"dimmed", [](HWND w) { SendDisplayState(w, 2); }, true, true},
+      {"battery saver off", [](HWND w) { SendSetting(w, kPowerSavingStatus, 0); }, true, false},
+      {"displays off again", [](HWND w) { SendDisplayState(w, 0); }, false, false},
+      {"a display state of no known value", [](HWND w) { SendDisplayState(w, 3); }, true, false},
+      {"the benchmark's displays off", [](HWND w) { PostBenchDisplayState(w, 0); }, false, false},
+      {"the benchmark's displays on", [](HWND w) { PostBenchDisplayState(w, 1); }, true, false},
+      {"suspend", [](HWND w) { SendPower(w, PBT_APMSUSPEND); }, false, false},
+      {"automatic resume", [](HWND w) { SendPower(w, PBT_APMRESUMEAUTOMATIC); }, true, false},
+      {"suspend again", [](HWND w) { SendPower(w, PBT_APMSUSPEND); }, false, false},
+      {"resume by the user", [](HWND w) { SendPower(w, PBT_APMRESUMESUSPEND); }, true, false},
+      {"a report the show does not follow", [](HWND w) { SendPower(w, PBT_APMPOWERSTATUSCHANGE); },
+       true, false},
+  };
+  ASSERT_NO_FATAL_FAILURE(Start());
+  const double setting = TargetFrameRate(false, DisplayRefreshRate());
+  ASSERT_NE(setting, kLowCpuFrameRate) << "the display's rate must differ from the low CPU rate";
+  ASSERT_EQ(loop_->Schedule().FrameRate(), setting);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.report(window_);
+    ASSERT_TRUE(loop_->Pump(0));  // a posted report arrives here
+    EXPECT_EQ(loop_->Schedule().Drawing(), step.drawing);
+    EXPECT_EQ(loop_->Schedule().FrameRate(),
+              step.drawing ? (step.lowRate ? kLowCpuFrameRate : setting) : 0.0);
+  }
+}
 
-TEST_F(EnginePower, NothingRunsWhileTheDisplaysAreOffAndTheCurrentMomentComesBackAtOnce) {
-  for (const DisplayReporter& reporter : kDisplayReporters) {
-    SCOPED_TRACE(reporter.name);
+// The loop follows the schedule: no frame while the displays are off or the machine sleeps, and
+// one at once when they are back.
+TEST_F(EnginePower, NoFrameWhileNobodySeesThemAndOneAtOnceAfter) {
+  struct Pause {
+    const char* name;
+    void (*begin)(HWND window);
+    void (*end)(HWND window);
+  };
+  const Pause pauses[] = {
+      {"displays off", [](HWND w) { SendDisplayState(w, 0); },
+       [](HWND w) { SendDisplayState(w, 2); }},
+      {"sleep", [](HWND w) { SendPower(w, PBT_APMSUSPEND); },
+       [](HWND w) { SendPower(w, PBT_APMRESUMEAUTOMATIC); }},
+  };
+  for (const Pause& pause : pauses) {
+    SCOPED_TRACE(pause.name);
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(DrawnBeyond(0));
     ASSERT_TRUE(DisplayCheckTicks(window_));
 
-    reporter.report(window_, 0);
+    pause.begin(window_);
     ASSERT_TRUE(loop_->Pump(0));
-    const std::uint64_t framesWhenOff = engine_->Frames();
-    const double momentWhenOff = loop_->LastStoryMomentForTests();
-    const ULONGLONG offAt = GetTickCount64();
+    const std::uint64_t framesWhenPaused = engine_->Frames();
     ASSERT_TRUE(PumpFor(600));
-    EXPECT_EQ(engine_->Frames(), framesWhenOff) << "frames drawn for no one";
-    EXPECT_FALSE(DisplayCheckTicks(window_))
-        << "the display check ticks while the displays are off";
+    EXPECT_EQ(engine_->Frames(), framesWhenPaused) << "frames drawn for no one";
+    EXPECT_FALSE(DisplayCheckTicks(window_)) << "the display check ticks while nothing is drawn";
 
-    // Dimmed is still seen.
-    reporter.report(window_, 2);
-    const double secondsOff = SecondsSince(offAt);
+    pause.end(window_);
     ASSERT_TRUE(loop_->Pump(0));
-    EXPECT_EQ(engine_->Frames(), framesWhenOff + 1) << "no frame at once when a display is back";
-    EXPECT_GE(loop_->LastStoryMomentForTests(), momentWhenOff + secondsOff - 0.02)
-        << "the story did not run on while the displays were off";
+    EXPECT_EQ(engine_->Frames(), framesWhenPaused + 1) << "no frame at once when seen again";
     EXPECT_TRUE(DisplayCheckTicks(window_));
-    TearDown();
-  }
-}
-
-TEST_F(EnginePower, BatterySaverRunsAtTheLowCpuRateUntilItEnds) {
-  for (const bool lowCpu : {false, true}) {
-    SCOPED_TRACE(lowCpu ? "low cpu" : "full rate");
-    ASSERT_NO_FATAL_FAILURE(Start(lowCpu));
-    const double setting = TargetFrameRate(lowCpu, DisplayRefreshRate());
-    EXPECT_EQ(loop_->Schedule().FrameRate(), setting);
-    SendSetting(window_, kPowerSavingStatus, 1);
-    EXPECT_EQ(loop_->Schedule().FrameRate(), kLowCpuFrameRate);
-    SendSetting(window_, kPowerSavingStatus, 0);
-    EXPECT_EQ(loop_->Schedule().FrameRate(), setting);
-    TearDown();
-  }
-}
-
-TEST_F(EnginePower, NoFrameMeasuresASleep) {
-  for (const bool suspendNoticed : {true, false}) {
-    SCOPED_TRACE(suspendNoticed ? "suspend and resume" : "resume alone");
-    ASSERT_NO_FATAL_FAILURE(Start());
-    ASSERT_TRUE(DrawnBeyond(0));
-    const std::uint64_t frames = engine_->Frames();
-    const double moment = loop_->LastStoryMomentForTests();
-    if (suspendNoticed) SendMessageW(window_, WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
-    // The machine sleeps: nothing runs, and the counter may run on.
-    Sleep(1000);
-    SendMessageW(window_, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
-    ASSERT_TRUE(loop_->Pump(0));
-    EXPECT_EQ(engine_->Frames(), frames + 1);
-    EXPECT_LT(loop_->LastStoryMomentForTests() - moment, 0.5) << "the story jumped over the sleep";
     TearDown();
   }
 }
@@ -183,8 +189,8 @@ TEST_F(EnginePower, InputEndsTheShowInEveryPowerState) {
       {"battery saver", [](HWND w) { SendSetting(w, kPowerSavingStatus, 1); }},
       {"displays off after a sleep",
        [](HWND w) {
-         SendMessageW(w, WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
-         SendMessageW(w, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
+         SendPower(w, PBT_APMSUSPEND);
+         SendPower(w, PBT_APMRESUMEAUTOMATIC);
          SendDisplayState(w, 0);
        }},
   };
