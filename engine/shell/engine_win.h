@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/contract/engine_args.h"
 #include "engine/picture/scene.h"
 #include "engine/shell/band_pool_win.h"
 #include "engine/shell/clock_win.h"
@@ -15,7 +16,6 @@
 #include "engine/shell/run_stats_win.h"
 #include "engine/shell/sound_win.h"
 #include "engine/show/chime_cues.h"
-#include "engine/show/engine_args.h"
 #include "engine/show/frame_layout.h"
 #include "engine/show/pacing.h"
 #include "engine/show/pointer_rule.h"

@@ -6,13 +6,13 @@
 #include <optional>
 #include <string>
 
+#include "engine/contract/engine_args.h"
 #include "engine/contract/ulvo_contract.h"
 #include "engine/shell/diagnostics_win.h"
 #include "engine/shell/display_win.h"
 #include "engine/shell/engine_win.h"
 #include "engine/shell/engine_window_win.h"
 #include "engine/shell/show_loop_win.h"
-#include "engine/show/engine_args.h"
 
 namespace ulvo {
 namespace {
