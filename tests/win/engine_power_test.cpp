@@ -13,6 +13,14 @@
 #include "tests/win/test_support_win.h"
 
 namespace ulvo {
+
+// What these tests look at inside the loop.
+class ShowLoopForTests {
+ public:
+  // The story's moment in the last frame drawn; negative before the first.
+  static double LastStoryMoment(const ShowLoop& loop) { return loop.lastStory_; }
+};
+
 namespace {
 
 using halvorine::test::Deadline;
@@ -114,7 +122,7 @@ TEST_F(EnginePower, NothingRunsWhileTheDisplaysAreOffAndTheCurrentMomentComesBac
     reporter.report(window_, 0);
     ASSERT_TRUE(loop_->Pump(0));
     const std::uint64_t framesWhenOff = engine_->Frames();
-    const double momentWhenOff = loop_->LastStoryMomentForTests();
+    const double momentWhenOff = ShowLoopForTests::LastStoryMoment(*loop_);
     const ULONGLONG offAt = GetTickCount64();
     ASSERT_TRUE(PumpFor(600));
     EXPECT_EQ(engine_->Frames(), framesWhenOff) << "frames drawn for no one";
@@ -126,7 +134,7 @@ TEST_F(EnginePower, NothingRunsWhileTheDisplaysAreOffAndTheCurrentMomentComesBac
     const double secondsOff = SecondsSince(offAt);
     ASSERT_TRUE(loop_->Pump(0));
     EXPECT_EQ(engine_->Frames(), framesWhenOff + 1) << "no frame at once when a display is back";
-    EXPECT_GE(loop_->LastStoryMomentForTests(), momentWhenOff + secondsOff - 0.02)
+    EXPECT_GE(ShowLoopForTests::LastStoryMoment(*loop_), momentWhenOff + secondsOff - 0.02)
         << "the story did not run on while the displays were off";
     EXPECT_TRUE(DisplayCheckTicks(window_));
     TearDown();
@@ -153,14 +161,15 @@ TEST_F(EnginePower, NoFrameMeasuresASleep) {
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(DrawnBeyond(0));
     const std::uint64_t frames = engine_->Frames();
-    const double moment = loop_->LastStoryMomentForTests();
+    const double moment = ShowLoopForTests::LastStoryMoment(*loop_);
     if (suspendNoticed) SendMessageW(window_, WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
     // The machine sleeps: nothing runs, and the counter may run on.
     Sleep(1000);
     SendMessageW(window_, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
     ASSERT_TRUE(loop_->Pump(0));
     EXPECT_EQ(engine_->Frames(), frames + 1);
-    EXPECT_LT(loop_->LastStoryMomentForTests() - moment, 0.5) << "the story jumped over the sleep";
+    EXPECT_LT(ShowLoopForTests::LastStoryMoment(*loop_) - moment, 0.5)
+        << "the story jumped over the sleep";
     TearDown();
   }
 }
