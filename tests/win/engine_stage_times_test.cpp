@@ -5,23 +5,19 @@
 #include <string>
 
 #include "engine/contract/ulvo_bench_hooks.h"
-#include "engine/shell/display_win.h"
-#include "engine/shell/engine_window_win.h"
 #include "engine/shell/stage_times_win.h"
 #include "harness/engine_win.h"
 #include "harness/programs_win.h"
+#include "tests/win/engine_in_process_win.h"
 
 namespace ulvo {
 namespace {
 
 TEST(StageTimes, EachStageOfTheFramesIsTimedAndWritten) {
-  EngineOptions options;
-  options.width = 320;
-  options.height = 240;
-  options.showFps = true;
-  Engine engine(options, 7u);
-  ASSERT_TRUE(engine.LayOut(Monitors()));
-  const HWND window = CreateEngineWindow(GetModuleHandleW(nullptr), engine);
+  // With the frame counter, so that every frame has texts.
+  InProcessShow show(true);
+  Engine& engine = show.engine;
+  const HWND window = show.window;
   ASSERT_NE(window, nullptr);
   StageTimes times;
   engine.WatchStages(&times);

@@ -4,9 +4,8 @@
 #include <memory>
 
 #include "engine/contract/ulvo_bench_hooks.h"
-#include "engine/shell/display_win.h"
-#include "engine/shell/engine_window_win.h"
 #include "engine/shell/show_loop_win.h"
+#include "tests/win/engine_in_process_win.h"
 #include "tests/win/test_support_win.h"
 
 namespace ulvo {
@@ -15,12 +14,9 @@ namespace {
 // Any process on the desktop can post a message to the window: the shipped engine must not stop
 // drawing for the benchmark's report of the displays going off.
 TEST(EngineWindow, TheShippedWindowIgnoresTheBenchmarksDisplayReport) {
-  EngineOptions options;
-  options.width = 320;
-  options.height = 240;
-  Engine engine(options, 7u);
-  ASSERT_TRUE(engine.LayOut(Monitors()));
-  const HWND window = CreateEngineWindow(GetModuleHandleW(nullptr), engine);
+  InProcessShow show;
+  Engine& engine = show.engine;
+  const HWND window = show.window;
   ASSERT_NE(window, nullptr);
   ShowLoop loop(engine, false);
   ConnectShowLoop(window, loop);
