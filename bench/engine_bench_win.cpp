@@ -1,7 +1,9 @@
 // Benchmark: the engine's frame rate, processor use and peak memory per setting, where its
 // frames' time went, and how soon a huge requested mode draws; prints figures, judges nothing.
 //
-// Usage: engine_bench [seconds per case] [path of Ulvo.exe, Windows or Unix] [monitors|power|CASE]
+// Usage: engine_bench [seconds per case] [engine path, Windows or Unix] [monitors|power|CASE]
+// The engine is the benchmark's build of it, UlvoBench.exe, unless given: the shipped Ulvo.exe
+// draws the same, but takes no display reports from here and does not say where the time went.
 // With CASE, only the cases whose names start with it (to measure one again when the machine
 // was busy).
 // With "monitors", in a session whose monitors can be changed (wine-session.sh), it measures the

@@ -1,6 +1,5 @@
 // Form1 on Win32: registers and creates the window, shows it, and runs its message loop.
 #include "config_window/form1_win.h"
-#include "config_window/form1_testing_win.h"
 
 #include <commctrl.h>
 
@@ -14,7 +13,6 @@ namespace halvorine {
 namespace {
 
 using form1::Form1State;
-using form1::StateOf;
 
 constexpr wchar_t kFormClass[] = L"HalvorineForm1";
 // Fixed single border with the system menu and close box, and nothing to resize or minimize.
@@ -106,13 +104,6 @@ void RunForm1(HWND form) {
     }
   }
   if (IsWindow(form)) DestroyWindow(form);
-}
-
-HWND Form1ControlWindow(HWND form, Form1Control control) { return form1::Control(form, control); }
-
-int Form1Dpi(HWND form) {
-  const Form1State* state = StateOf(form);
-  return state ? state->dpi : form1::kBaseDpi;
 }
 
 }  // namespace halvorine

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/show/engine_args.h"
+#include "engine/contract/engine_args.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::wstring text;

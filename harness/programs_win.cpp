@@ -94,7 +94,7 @@ void DeleteSettingsKey(Layer layer) {
 
 void StoreSetting(const std::wstring& name, const std::wstring& text, Layer layer) {
   const win::UniqueKey key = CreateKey(SettingsKeyName(layer), KEY_SET_VALUE);
-  WriteRegString(key.get(), name, text);
+  halvorine::WriteRegString(key.get(), name, text);
 }
 
 void StoreRaw(const std::wstring& name, DWORD type, const void* data, DWORD size, Layer layer) {
@@ -125,6 +125,23 @@ std::vector<std::pair<std::wstring, RawValue>> SettingsKeyValues(Layer layer) {
   std::sort(values.begin(), values.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
   return values;
+}
+
+std::wstring ReadRegString(HKEY root, const std::wstring& keyPath, const std::wstring& valueName) {
+  const win::UniqueKey key = OpenKey({root, keyPath.c_str(), KEY_WOW64_32KEY}, KEY_QUERY_VALUE);
+  return halvorine::ReadRegString(key.get(), valueName);
+}
+
+WriteStatus WriteRegString(HKEY root, const std::wstring& keyPath, const std::wstring& valueName,
+                           const std::wstring& data) {
+  win::UniqueKey key;
+  const LONG created =
+      RegCreateKeyExW(root, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                      KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, key.put(), nullptr);
+  if (created != ERROR_SUCCESS) {
+    return created == ERROR_ACCESS_DENIED ? WriteStatus::AccessDenied : WriteStatus::Failed;
+  }
+  return halvorine::WriteRegString(key.get(), valueName, data);
 }
 
 }  // namespace halvorine::test

@@ -54,4 +54,11 @@ struct RawValue {
 };
 std::vector<std::pair<std::wstring, RawValue>> SettingsKeyValues(Layer layer = Layer::Machine);
 
+// A REG_SZ value of any key in the 32-bit view, where the module keeps the machine's settings, read
+// or written through the store's own functions, opening the key for the one call; the write
+// creates the key when it is missing.
+std::wstring ReadRegString(HKEY root, const std::wstring& keyPath, const std::wstring& valueName);
+WriteStatus WriteRegString(HKEY root, const std::wstring& keyPath, const std::wstring& valueName,
+                           const std::wstring& data);
+
 }  // namespace halvorine::test

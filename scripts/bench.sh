@@ -13,7 +13,9 @@ session=$build/bench-wine
 trap '"$root/scripts/wine/wine-session.sh" stop "$session"; "$root/scripts/wine/wine-session.sh" stop "$build/bench-wine-monitors"; "$root/scripts/wine/wine-session.sh" stop "$build/bench-wine-uhd"' EXIT
 
 # The 64-bit benchmark programs measure either build: the run-mode benchmark reads the programs
-# under test from the environment as the tests do, the engine benchmark takes the engine's path.
+# under test from the environment as the tests do, the engine benchmark takes the engine's path:
+# the benchmark's build of the engine (bench/UlvoBench.exe), which draws as Ulvo.exe does and also
+# takes the benchmark's display reports and writes its stage times.
 run_bench() {
   local build_dir=$1
   export HALVORINE_TEST_MODULE=$build_dir/halvorine.scr
@@ -21,7 +23,7 @@ run_bench() {
   export HALVORINE_TEST_ENGINE_DIR=$build_dir
   "$root/scripts/wine/run-in-wine.sh" "$session" "$build/bench/run_mode_bench.exe"
   "$root/scripts/wine/run-in-wine.sh" "$session" "$build/bench/engine_bench.exe" 4 \
-    "$build_dir/Ulvo.exe"
+    "$build_dir/bench/UlvoBench.exe"
 }
 
 echo "== 64-bit build"
@@ -33,20 +35,20 @@ uhd_session=$build/bench-wine-uhd
 echo "== 64-bit build on one 3840x2160 screen"
 "$root/scripts/wine/wine-session.sh" start "$uhd_session" 96 3840x2160
 "$root/scripts/wine/run-in-wine.sh" "$uhd_session" "$build/bench/engine_bench.exe" 4 \
-  "$build/Ulvo.exe"
+  "$build/bench/UlvoBench.exe"
 "$root/scripts/wine/wine-session.sh" stop "$uhd_session"
 echo
 echo "== 64-bit build on two monitors of Xorg's dummy driver, 3840x2160 and 2560x1440 to its right"
 "$root/scripts/wine/wine-session.sh" start "$uhd_session" 96 "3840x2160+0+0*,2560x1440+3840+0"
 "$root/scripts/wine/run-in-wine.sh" "$uhd_session" "$build/bench/engine_bench.exe" 4 \
-  "$build/Ulvo.exe"
+  "$build/bench/UlvoBench.exe"
 "$root/scripts/wine/wine-session.sh" stop "$uhd_session"
 echo
 echo "== 64-bit build on two monitors of Xorg's dummy driver, before and after 20 monitor changes"
 monitors_session=$build/bench-wine-monitors
 "$root/scripts/wine/wine-session.sh" start "$monitors_session" 96 "1280x1024+0+0*,1024x768-1024+0"
 "$root/scripts/wine/run-in-wine.sh" "$monitors_session" "$build/bench/engine_bench.exe" 4 \
-  "$build/Ulvo.exe" monitors
+  "$build/bench/UlvoBench.exe" monitors
 "$root/scripts/wine/wine-session.sh" stop "$monitors_session"
 echo
 echo "== 32-bit build, measured under user-mode emulation (qemu-i386 running 32-bit Wine);"

@@ -99,19 +99,6 @@ WriteStatus WriteRegString(HKEY key, const std::wstring& valueName, const std::w
                                  static_cast<DWORD>(data.size() * sizeof(wchar_t))));
 }
 
-std::wstring ReadRegString(HKEY root, const std::wstring& keyPath, const std::wstring& valueName) {
-  const win::UniqueKey key = OpenForReading({root, keyPath.c_str(), KEY_WOW64_32KEY});
-  return ReadRegString(key.get(), valueName);
-}
-
-WriteStatus WriteRegString(HKEY root, const std::wstring& keyPath, const std::wstring& valueName,
-                           const std::wstring& data) {
-  win::UniqueKey key;
-  const WriteStatus opened = OpenForWriting({root, keyPath.c_str(), KEY_WOW64_32KEY}, key);
-  if (opened != WriteStatus::Stored) return opened;
-  return WriteRegString(key.get(), valueName, data);
-}
-
 LoadResult LoadSettings() {
   LoadResult result;
   win::UniqueKey machine;

@@ -36,12 +36,6 @@ std::wstring ReadRegString(HKEY key, const std::wstring& valueName);
 // Stores the text as a REG_SZ value of an open key.
 WriteStatus WriteRegString(HKEY key, const std::wstring& valueName, const std::wstring& data);
 
-// The same, each opening the key (in the 32-bit view) for the one call; the write creates the key
-// when it is missing.
-std::wstring ReadRegString(HKEY root, const std::wstring& keyPath, const std::wstring& valueName);
-WriteStatus WriteRegString(HKEY root, const std::wstring& keyPath, const std::wstring& valueName,
-                           const std::wstring& data);
-
 struct LoadedSettings {
   std::wstring rootDir;
   SettingsRecord record;

@@ -1,4 +1,5 @@
-// What benchmarks and tests alone may send the engine, for what the system under test never does.
+// What benchmarks and tests alone may send the engine, for what the system under test never does:
+// taken only by the benchmark's build of the engine (UlvoBench.exe), never by the shipped one.
 #pragma once
 
 namespace ulvo {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "engine/picture/colour.h"
+#include "engine/show/colour.h"
 
 namespace ulvo {
 

@@ -41,7 +41,7 @@ __m128i AddToChannel(__m128i pixels, int shift, __m128 light) {
 
 }  // namespace
 
-void AddGlow(CanvasRows& rows, Vec2 center, float radius, Rgb color) {
+void AddGlowFourAtATime(CanvasRows& rows, Vec2 center, float radius, Rgb color) {
   if (radius <= 0) return;
   const Bounds b = GlowBounds(rows, center, radius);
   const float inverse = 1 / (radius * radius);

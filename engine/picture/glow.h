@@ -7,7 +7,8 @@
 
 namespace ulvo {
 
-// AddGlow over a band of the frame: the same pixels as the generic one, to the bit.
-void AddGlow(CanvasRows& rows, Vec2 center, float radius, Rgb color);
+// AddGlow over a band of the frame: the same pixels as the generic one, to the bit. A name of its
+// own, so that no caller gets the generic one by leaving this header out.
+void AddGlowFourAtATime(CanvasRows& rows, Vec2 center, float radius, Rgb color);
 
 }  // namespace ulvo

@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kChannels = 4;  // blue, green, red and the unused byte, as in a Pixel
 
-// Pads a destination pixel's taps to a multiple of `multiple`, repeating the last with weight 0.
+// Pads a destination pixel's taps to `taps` of them, repeating the last with weight 0.
 void PadTaps(std::vector<int>& index, std::vector<std::uint16_t>& weight, int taps) {
   while (static_cast<int>(index.size()) < taps) {
     index.push_back(index.back());

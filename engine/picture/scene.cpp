@@ -346,11 +346,11 @@ void Scene::DrawCapsule(CanvasRows& rows, const StoryMoment& moment,
   const Answer answer = moment.answer;
   const Rgb halo = answer == Answer::Yes ? kYesGlow : answer == Answer::No ? kNoGlow : kCapsuleHalo;
   const float haloStrength = answer == Answer::None ? 0.35f : 0.35f + 0.5f * moment.answerOpacity;
-  AddGlow(rows, pose.center, radius * kHaloRadius, halo * (haloStrength * shown));
+  AddGlowFourAtATime(rows, pose.center, radius * kHaloRadius, halo * (haloStrength * shown));
   // The engine's exhaust flickers behind the tail.
   const float flicker = 0.85f + 0.15f * std::sin(static_cast<float>(moment.seconds) * 37);
-  AddGlow(rows, tail - forward * (radius * kExhaustRadius), radius * kExhaustRadius,
-          Rgb{255, 150, 60} * (flicker * shown));
+  AddGlowFourAtATime(rows, tail - forward * (radius * kExhaustRadius), radius * kExhaustRadius,
+                     Rgb{255, 150, 60} * (flicker * shown));
 
   const Vec2 window = pose.center + forward * (halfLength * 0.55f);
   const float windowRadius = radius * 0.5f;
@@ -395,7 +395,7 @@ void Scene::DrawTravelFlash(CanvasRows& rows, const Travel& travel, const Capsul
     const float ring = flash.ring;
     const float width = flash.width;
     const float fade = 1 - progress;
-    AddGlow(rows, pose.center, flash.glow, Rgb{180, 230, 255} * fade);
+    AddGlowFourAtATime(rows, pose.center, flash.glow, Rgb{180, 230, 255} * fade);
     FillShape(
         rows, pose.center.x - ring - width - 1, pose.center.y - ring - width - 1,
         pose.center.x + ring + width + 1, pose.center.y + ring + width + 1, options_.antialias,

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "engine/picture/canvas.h"
-#include "engine/picture/colour.h"
 #include "engine/picture/shapes.h"
 #include "engine/picture/vec2.h"
+#include "engine/show/colour.h"
 #include "engine/show/story.h"
 
 namespace ulvo {

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/picture/colour.h"
 #include "engine/picture/fast_exp.h"
 #include "engine/picture/vec2.h"
+#include "engine/show/colour.h"
 
 namespace ulvo {
 

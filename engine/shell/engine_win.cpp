@@ -65,46 +65,38 @@ bool Engine::FollowDisplay(const std::vector<Rect>& monitors) {
   return true;
 }
 
-void Engine::Frame(double seconds) {
+void Engine::Frame(double seconds, HWND window) {
   if (!scene_ || outputs_.empty()) return;
   const StoryMoment moment = MomentAt(seconds, salt_);
-  // Adds the time since the last stage ended to `stage`.
-  double stageStart = stageClock_.Now();
-  auto endStage = [&](double& stage) {
-    const double now = stageClock_.Now();
-    stage += now - stageStart;
-    stageStart = now;
-  };
+  StageEnded(FrameStage::Between);
   // GDI may still be drawing into the bits.
   GdiFlush();
   auto render = [&](int top, int bottom, int) { scene_->RenderRows(moment, top, bottom); };
   pool_.RunRows(scene_->Height(), render);
-  endStage(stages_.render);
+  StageEnded(FrameStage::Render);
   for (const auto& output : outputs_) {
     auto scale = [&](int top, int bottom, int band) {
       output->Scale(scene_->Frame(), top, bottom, band);
     };
     pool_.RunRows(output->Place().height, scale);
-    endStage(stages_.scale);
+    StageEnded(FrameStage::Scale);
     const Rect& place = output->Place();
     DrawOverlayTexts(*output,
                      ComposeTexts(place.width, place.height, {options_.showFps, options_.comments},
                                   meter_.Rate(), moment));
-    endStage(stages_.texts);
+    StageEnded(FrameStage::Texts);
   }
   chimes_.Play(chimeCues_.Frame(moment));
   meter_.Frame(seconds);
   ++frames_;
-  if (window_ == nullptr) return;
-  stageStart = stageClock_.Now();
-  const halvorine::win::WindowDc dc(window_);
+  if (window == nullptr) return;
+  StageEnded(FrameStage::Between);
+  const halvorine::win::WindowDc dc(window);
   for (const auto& output : outputs_) output->Show(dc.get());
-  endStage(stages_.show);
+  StageEnded(FrameStage::Show);
 }
 
-void Engine::Present(HDC dc) {
-  RECT client;
-  GetClientRect(window_, &client);
+void Engine::Present(HDC dc, const RECT& client) {
   const int saved = SaveDC(dc);
   for (const auto& output : outputs_) {
     const Rect& place = output->Place();
@@ -121,11 +113,6 @@ void Engine::OnMouseMove(int x, int y, unsigned long long tick) {
 
 void Engine::ConfirmLoneMove(unsigned long long tick) {
   if (pointer_.LoneMoveStands(tick)) End();
-}
-
-void Engine::End(int exitCode) {
-  exitCode_ = exitCode;
-  if (window_ != nullptr) DestroyWindow(window_);
 }
 
 }  // namespace ulvo

@@ -6,21 +6,32 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "engine/contract/engine_args.h"
 #include "engine/picture/scene.h"
 #include "engine/shell/band_pool_win.h"
-#include "engine/shell/clock_win.h"
 #include "engine/shell/monitor_output_win.h"
-#include "engine/shell/run_stats_win.h"
 #include "engine/shell/sound_win.h"
 #include "engine/show/chime_cues.h"
-#include "engine/show/engine_args.h"
 #include "engine/show/frame_layout.h"
 #include "engine/show/pacing.h"
 #include "engine/show/pointer_rule.h"
 
 namespace ulvo {
+
+// The stages of a frame, in the order it draws them; Between is the time outside them.
+enum class FrameStage { Between, Render, Scale, Texts, Show };
+// Told as each stage ends, by a frame that has one: where the frames' time goes is measured beside
+// the drawing, by the benchmark's build alone.
+class FrameStageWatch {
+ public:
+  virtual void StageEnded(FrameStage stage) = 0;
+
+ protected:
+  ~FrameStageWatch() = default;
+};
 
 class Engine {
  public:
@@ -38,16 +49,15 @@ class Engine {
   // ends the show. Where the window goes is the window's business.
   bool FollowDisplay(const std::vector<Rect>& monitors);
 
-  void SetWindow(HWND window) { window_ = window; }
-  HWND Window() const { return window_; }
   std::uint64_t Frames() const { return frames_; }
-  // Where the frames' time went, for benchmarks.
-  const FrameStageSeconds& Stages() const { return stages_; }
+  void WatchStages(FrameStageWatch* watch) { stageWatch_ = watch; }
 
-  // Draws the frame `seconds` after the start on every monitor.
-  void Frame(double seconds);
-  // Everything: black wherever no frame is shown, then the frames.
-  void Present(HDC dc);
+  // Draws the frame `seconds` after the start on every monitor, and shows it in `window` unless
+  // that is nullptr.
+  void Frame(double seconds, HWND window);
+  // Everything of a window's client area `client`: black wherever no frame is shown, then the
+  // frames.
+  void Present(HDC dc, const RECT& client);
 
   // The pointer at (x, y) in screen coordinates, at `tick` milliseconds: ends the show when the
   // pointer rule takes the move for the user's.
@@ -55,9 +65,12 @@ class Engine {
   // Ends the show for a lone move that the display did not explain in time.
   void ConfirmLoneMove(unsigned long long tick);
   bool AwaitsLoneMoveConfirmation() const { return pointer_.AwaitsDisplayChange(); }
-  // Ends the show: the window goes, and the program exits with `exitCode`.
-  void End(int exitCode = 0);
-  int ExitCode() const { return exitCode_; }
+  // Ends the show, with the exit code of the program; the first end counts.
+  void End(int exitCode = 0) {
+    if (!ended_) ended_ = exitCode;
+  }
+  // Once the show has ended, the exit code it ended with.
+  const std::optional<int>& Ended() const { return ended_; }
 
  private:
   EngineOptions options_;
@@ -70,12 +83,14 @@ class Engine {
   ChimePlayer chimes_;
   ChimeCues chimeCues_;
   RateMeter meter_{0};
-  HWND window_ = nullptr;
   std::uint64_t frames_ = 0;
-  Clock stageClock_;
-  FrameStageSeconds stages_;
+  FrameStageWatch* stageWatch_ = nullptr;
   PointerRule pointer_;
-  int exitCode_ = 0;
+  std::optional<int> ended_;
+
+  void StageEnded(FrameStage stage) {
+    if (stageWatch_ != nullptr) stageWatch_->StageEnded(stage);
+  }
 };
 
 }  // namespace ulvo

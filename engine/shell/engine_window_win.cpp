@@ -19,6 +19,10 @@ constexpr UINT_PTR kDisplayCheckTimer = 1;
 constexpr UINT kDisplayCheckMilliseconds = 250;
 constexpr wchar_t kShowLoopProperty[] = L"UlvoShowLoop";
 
+Engine* EngineOf(HWND window) {
+  return reinterpret_cast<Engine*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
 ShowLoop* ShowLoopOf(HWND window) {
   return static_cast<ShowLoop*>(GetPropW(window, kShowLoopProperty));
 }
@@ -42,8 +46,8 @@ void PaceDisplayChecks(HWND window, const Engine& engine) {
 // screen and repaints it. True if they had changed.
 bool FollowDisplay(HWND window, Engine& engine) {
   if (!engine.FollowDisplay(Monitors())) return false;
-  // A layout that failed ended the show, and the window with it.
-  if (!IsWindow(window)) return true;
+  // A layout that failed ended the show.
+  if (engine.Ended()) return true;
   const Rect& place = engine.Layout().window;
   SetWindowPos(window, HWND_TOPMOST, place.left, place.top, place.width, place.height,
                SWP_NOACTIVATE);
@@ -58,14 +62,7 @@ void OnPower(HWND window, const Engine& engine, const PowerEvent& event) {
   PaceDisplayChecks(window, engine);
 }
 
-LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* engine = static_cast<Engine*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    engine->SetWindow(window);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(engine));
-  }
-  auto* engine = reinterpret_cast<Engine*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (engine == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+LRESULT HandleMessage(HWND window, Engine* engine, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
@@ -91,15 +88,19 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       break;
     case WM_TIMER:
       if (!FollowDisplay(window, *engine)) engine->ConfirmLoneMove(GetTickCount64());
-      if (engine->Window() != nullptr && !Drawing(window)) PaceDisplayChecks(window, *engine);
+      if (!engine->Ended() && !Drawing(window)) PaceDisplayChecks(window, *engine);
       return 0;
     case WM_POWERBROADCAST:
       if (const auto event = ReadPowerBroadcast(wParam, lParam)) OnPower(window, *engine, *event);
       return TRUE;
+#ifdef ULVO_BENCH_HOOKS
+    // Only in the benchmark's build: the shipped engine takes display reports from the system
+    // alone.
     case kBenchDisplayStateMessage:
       OnPower(window, *engine,
               {PowerEvent::Kind::Display, DisplayPowerFromReport(static_cast<DWORD>(wParam))});
       return 0;
+#endif
     case WM_SETCURSOR:
       SetCursor(nullptr);
       return TRUE;
@@ -111,7 +112,9 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       return 1;
     case WM_PAINT: {
       const halvorine::win::PaintDc paint(window);
-      engine->Present(paint.get());
+      RECT client;
+      GetClientRect(window, &client);
+      engine->Present(paint.get(), client);
       return 0;
     }
     case WM_CLOSE:
@@ -125,17 +128,31 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       if (wParam) engine->End();
       return 0;
     case WM_DESTROY:
-      if (ShowLoop* loop = ShowLoopOf(window)) loop->WatchPower(nullptr);
+      // The show ends with its window, however that goes.
+      engine->End();
+      if (ShowLoop* loop = ShowLoopOf(window)) loop->Attach(nullptr);
       RemovePropW(window, kShowLoopProperty);
-      engine->SetWindow(nullptr);
       SetWindowLongPtrW(window, GWLP_USERDATA, 0);
       KillTimer(window, kDisplayCheckTimer);
-      PostQuitMessage(engine->ExitCode());
       return 0;
     default:
       break;
   }
   return DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* engine = static_cast<Engine*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(engine));
+  }
+  Engine* engine = EngineOf(window);
+  if (engine == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  const LRESULT result = HandleMessage(window, engine, message, wParam, lParam);
+  // Whatever ended the show, the window goes with it at once; unless it is going already, and
+  // has let go of the engine.
+  if (engine->Ended() && EngineOf(window) == engine) DestroyWindow(window);
+  return result;
 }
 
 }  // namespace
@@ -162,7 +179,7 @@ HWND CreateEngineWindow(HINSTANCE instance, Engine& engine) {
 void ConnectShowLoop(HWND window, ShowLoop& loop) {
   SetPropW(window, kShowLoopProperty, &loop);
   // Registering reports the current state at once: the window must know the loop first.
-  loop.WatchPower(window);
+  loop.Attach(window);
 }
 
 }  // namespace ulvo

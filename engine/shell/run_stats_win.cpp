@@ -7,7 +7,6 @@
 #include <string>
 
 #include "common/win_handles.h"
-#include "engine/contract/ulvo_bench_hooks.h"
 #include "engine/contract/ulvo_contract.h"
 
 namespace ulvo {
@@ -19,7 +18,10 @@ std::wstring Environment(const wchar_t* name) {
   return (length > 0 && length < MAX_PATH) ? std::wstring(buffer, length) : std::wstring();
 }
 
-void WriteTo(const std::wstring& path, const char* text, int length) {
+}  // namespace
+
+void WriteToFileNamedBy(const wchar_t* name, const char* text, int length) {
+  const std::wstring path = Environment(name);
   if (path.empty() || length <= 0) return;
   const halvorine::win::UniqueFile file(
       CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
@@ -28,23 +30,11 @@ void WriteTo(const std::wstring& path, const char* text, int length) {
   WriteFile(file.get(), text, static_cast<DWORD>(length), &written, nullptr);
 }
 
-}  // namespace
-
 void WriteStats(std::uint64_t frames, double seconds, double firstFrame) {
   char text[128];
   const int length = std::snprintf(text, sizeof(text), "frames %llu\nseconds %.3f\nfirst %.3f\n",
                                    static_cast<unsigned long long>(frames), seconds, firstFrame);
-  WriteTo(Environment(kStatsFileVariable), text, length);
-}
-
-void WriteStageTimes(const FrameStageSeconds& stages, std::uint64_t frames) {
-  const double perFrameMs = frames > 0 ? 1000.0 / static_cast<double>(frames) : 0;
-  char text[160];
-  const int length =
-      std::snprintf(text, sizeof(text), "render %.3f\nscale %.3f\ntexts %.3f\nshow %.3f\n",
-                    stages.render * perFrameMs, stages.scale * perFrameMs,
-                    stages.texts * perFrameMs, stages.show * perFrameMs);
-  WriteTo(Environment(kStageTimesFileVariable), text, length);
+  WriteToFileNamedBy(kStatsFileVariable, text, length);
 }
 
 }  // namespace ulvo

@@ -8,14 +8,8 @@ namespace ulvo {
 // Does nothing when the variable is not set or the file cannot be written.
 void WriteStats(std::uint64_t frames, double seconds, double firstFrame);
 
-// The seconds all frames spent in each of their stages, for benchmarks.
-struct FrameStageSeconds {
-  double render = 0;
-  double scale = 0;
-  double texts = 0;
-  double show = 0;
-};
-// Writes their means over `frames` to the file that kStageTimesFileVariable names, if set.
-void WriteStageTimes(const FrameStageSeconds& stages, std::uint64_t frames);
+// Writes `length` bytes of `text` to the file that the environment variable `name` names; nothing
+// when it is not set or the file cannot be written.
+void WriteToFileNamedBy(const wchar_t* name, const char* text, int length);
 
 }  // namespace ulvo

@@ -14,7 +14,8 @@ namespace ulvo {
 ShowLoop::ShowLoop(Engine& engine, bool lowCpu)
     : engine_(engine), schedule_(lowCpu, DisplayRefreshRate(), clock_.Now()) {}
 
-void ShowLoop::WatchPower(HWND window) {
+void ShowLoop::Attach(HWND window) {
+  window_ = window;
   notifications_.reset();
   if (window != nullptr) notifications_ = std::make_unique<PowerNotifications>(window);
 }
@@ -40,17 +41,16 @@ bool ShowLoop::Pump(DWORD maxWaitMilliseconds) {
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
-      exitCode_ = static_cast<int>(msg.wParam);
+      engine_.End(static_cast<int>(msg.wParam));
       return false;
     }
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
-  if (engine_.Window() == nullptr) return false;
+  if (engine_.Ended()) return false;
   const double now = clock_.Now();
   if (schedule_.Due(now)) {
-    lastStory_ = schedule_.StoryAt(now);
-    engine_.Frame(lastStory_);
+    engine_.Frame(schedule_.StoryAt(now), window_);
     schedule_.FrameDone(now);
     // The first frame also loads fonts and sets up the display: count from its end.
     lastFrame_ = schedule_.ShownAt(clock_.Now());
@@ -76,8 +76,7 @@ int ShowLoop::Run() {
   // Up to the last frame: closing a window can take long on some systems, and is no frame.
   WriteStats(engine_.Frames() > 0 ? engine_.Frames() - 1 : 0, lastFrame_ - firstFrame_,
              sinceStart_);
-  WriteStageTimes(engine_.Stages(), engine_.Frames());
-  return exitCode_;
+  return engine_.Ended().value_or(0);
 }
 
 static_assert(kNoFrameDue == INFINITE);

@@ -19,13 +19,11 @@ class ShowLoop {
   ShowLoop(const ShowLoop&) = delete;
   ShowLoop& operator=(const ShowLoop&) = delete;
 
-  // Registers `window` for the power reports that the window then hands to OnPower; nullptr
-  // ends the registration.
-  void WatchPower(HWND window);
+  // Shows the frames in `window` and registers it for the power reports that the window then
+  // hands to OnPower; nullptr, when the window goes, ends both.
+  void Attach(HWND window);
   void OnPower(const PowerEvent& event);
   const ShowSchedule& Schedule() const { return schedule_; }
-  // For tests: the story's moment in the last frame drawn; negative before the first.
-  double LastStoryMomentForTests() const { return lastStory_; }
 
   // Handles the waiting messages, draws the frame that is due, then sleeps until the next one is
   // due or a message comes, at most `maxWaitMilliseconds` (INFINITE: no limit). False once the
@@ -38,14 +36,13 @@ class ShowLoop {
   void KeepFineTimer(bool wanted);
 
   Engine& engine_;
+  HWND window_ = nullptr;
   Clock clock_;
   ShowSchedule schedule_;
   std::unique_ptr<PowerNotifications> notifications_;
   double firstFrame_ = -1;  // drawing time at the end of the first frame
   double lastFrame_ = -1;
   double sinceStart_ = -1;
-  double lastStory_ = -1;
-  int exitCode_ = 0;
   bool running_ = false;
   bool fineTimer_ = false;
 };

@@ -6,13 +6,16 @@
 #include <optional>
 #include <string>
 
+#include "engine/contract/engine_args.h"
 #include "engine/contract/ulvo_contract.h"
 #include "engine/shell/diagnostics_win.h"
 #include "engine/shell/display_win.h"
 #include "engine/shell/engine_win.h"
 #include "engine/shell/engine_window_win.h"
 #include "engine/shell/show_loop_win.h"
-#include "engine/show/engine_args.h"
+#ifdef ULVO_BENCH_HOOKS
+#include "engine/shell/stage_times_win.h"
+#endif
 
 namespace ulvo {
 namespace {
@@ -35,11 +38,20 @@ int Run(HINSTANCE instance, const EngineOptions& options) {
   }
   ShowLoop loop(engine, options.lowCpu);
   ConnectShowLoop(window, loop);
+#ifdef ULVO_BENCH_HOOKS
+  // The benchmark's build also measures where the frames' time goes.
+  StageTimes stageTimes;
+  engine.WatchStages(&stageTimes);
+#endif
   ShowCursor(FALSE);
   ShowWindow(window, SW_SHOW);
   SetForegroundWindow(window);
   UpdateWindow(window);
-  return loop.Run();
+  const int exitCode = loop.Run();
+#ifdef ULVO_BENCH_HOOKS
+  stageTimes.Write(engine.Frames());
+#endif
+  return exitCode;
 }
 
 }  // namespace

@@ -5,17 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/show/colour.h"
 #include "engine/show/story.h"
 
 namespace ulvo {
-
-struct Colour {
-  std::uint8_t red = 0;
-  std::uint8_t green = 0;
-  std::uint8_t blue = 0;
-
-  bool operator==(const Colour&) const = default;
-};
 
 // A text's box in the picture's pixels, right and bottom exclusive.
 struct TextBox {

@@ -1,5 +1,5 @@
 // The engine's command line parser: accepted and rejected lines, and every line the module builds.
-#include "engine/show/engine_args.h"
+#include "engine/contract/engine_args.h"
 
 #include <gtest/gtest.h>
 

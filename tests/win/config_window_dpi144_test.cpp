@@ -4,9 +4,9 @@
 #include <string>
 
 #include "common/win_handles.h"
-#include "config_window/form1_testing_win.h"
 #include "config_window/form1_win.h"
 #include "tests/win/config_window_support.h"
+#include "tests/win/form1_testing_win.h"
 #include "tests/win/test_support_win.h"
 
 namespace halvorine {

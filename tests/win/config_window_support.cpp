@@ -5,9 +5,9 @@
 
 #include "common/win_handles.h"
 #include "config_window/form1_layout.h"
-#include "config_window/form1_testing_win.h"
 #include "settings/settings_record_testing.h"
 #include "startup/failure_reports.h"
+#include "tests/win/form1_testing_win.h"
 #include "tests/win/test_support_win.h"
 
 namespace halvorine::test {

@@ -18,10 +18,10 @@
 
 #include "common/app_texts.h"
 #include "common/win_handles.h"
-#include "config_window/form1_testing_win.h"
 #include "config_window/form1_win.h"
 #include "settings/settings_record.h"
 #include "tests/win/config_window_support.h"
+#include "tests/win/form1_testing_win.h"
 #include "tests/win/test_support_win.h"
 
 namespace halvorine {

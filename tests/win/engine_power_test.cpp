@@ -13,6 +13,7 @@
 #include "tests/win/test_support_win.h"
 
 namespace ulvo {
+
 namespace {
 
 using halvorine::test::Deadline;

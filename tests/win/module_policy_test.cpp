@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/show/engine_args.h"
+#include "engine/contract/engine_args.h"
 #include "tests/win/module_fixture.h"
 #include "tests/win/test_support_win.h"
 

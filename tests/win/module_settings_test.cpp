@@ -139,12 +139,12 @@ TEST_F(ModuleSettings, LockedSettingsAreShownGreyedAndOkLeavesTheirStoredValues)
   Press(form, Form1Control::OkButton);
   ASSERT_TRUE(EndsWithoutMessage(module));
 
-  EXPECT_EQ(ReadRegString(HKEY_LOCAL_MACHINE, kSettingsKey, L"SFX"), L"0");
-  EXPECT_EQ(ReadRegString(HKEY_LOCAL_MACHINE, kSettingsKey, L"Blur"), L"0");
-  EXPECT_EQ(ReadRegString(HKEY_LOCAL_MACHINE, kSettingsKey, L"VideoMode"), L"800x600");
+  EXPECT_EQ(test::ReadRegString(HKEY_LOCAL_MACHINE, kSettingsKey, L"SFX"), L"0");
+  EXPECT_EQ(test::ReadRegString(HKEY_LOCAL_MACHINE, kSettingsKey, L"Blur"), L"0");
+  EXPECT_EQ(test::ReadRegString(HKEY_LOCAL_MACHINE, kSettingsKey, L"VideoMode"), L"800x600");
   EXPECT_EQ(ValueNames(Layer::User), std::vector<std::wstring>{L"Blur"})
       << "the user's own free values are cleared, the locked one kept";
-  EXPECT_EQ(ReadRegString(HKEY_CURRENT_USER, kUserSettingsKey, L"Blur"), L"0");
+  EXPECT_EQ(test::ReadRegString(HKEY_CURRENT_USER, kUserSettingsKey, L"Blur"), L"0");
   EXPECT_EQ(test::SettingsKeyValues(Layer::MachinePolicy), policyBefore);
   EXPECT_TRUE(test::SettingsKeyValues(Layer::UserPolicy).empty());
 }
@@ -160,8 +160,8 @@ TEST_F(ModuleSettings, SaveToTheMachineKeyRemovesTheUsersOwnValues) {
   Press(form, Form1Control::OkButton);
   ASSERT_TRUE(EndsWithoutMessage(module));
   EXPECT_TRUE(test::SettingsKeyValues(Layer::User).empty());
-  EXPECT_EQ(ReadRegString(HKEY_LOCAL_MACHINE, kSettingsKey, L"Volume"), L"6");
-  EXPECT_EQ(ReadRegString(HKEY_LOCAL_MACHINE, kSettingsKey, L"SFX"), L"0")
+  EXPECT_EQ(test::ReadRegString(HKEY_LOCAL_MACHINE, kSettingsKey, L"Volume"), L"6");
+  EXPECT_EQ(test::ReadRegString(HKEY_LOCAL_MACHINE, kSettingsKey, L"SFX"), L"0")
       << "what the user saw is what was saved";
 }
 
@@ -239,7 +239,7 @@ TEST_F(ModuleSettings, OwnOlderSettingsThatWouldStillWinAreReportedAfterOk) {
     } else {
       EXPECT_TRUE(EndsWithoutMessage(module)) << "nothing of the user's would win";
     }
-    EXPECT_EQ(ReadRegString(HKEY_LOCAL_MACHINE, kSettingsKey, L"Volume"), L"6");
+    EXPECT_EQ(test::ReadRegString(HKEY_LOCAL_MACHINE, kSettingsKey, L"Volume"), L"6");
   }
 }
 

@@ -55,10 +55,10 @@ class RegistryStore : public testing::Test {
   }
 
   std::wstring Read(const std::wstring& name) {
-    return ReadRegString(HKEY_LOCAL_MACHINE, keyPath_, name);
+    return test::ReadRegString(HKEY_LOCAL_MACHINE, keyPath_, name);
   }
   bool Write(const std::wstring& name, const std::wstring& text) {
-    return WriteRegString(HKEY_LOCAL_MACHINE, keyPath_, name, text) == WriteStatus::Stored;
+    return test::WriteRegString(HKEY_LOCAL_MACHINE, keyPath_, name, text) == WriteStatus::Stored;
   }
 
   std::wstring keyPath_;
@@ -154,8 +154,16 @@ TEST_F(RegistryStore, RefusedWriteIsReportedAndStoresNothing) {
     const test::ReadOnlyKey readOnly(
         RegistryKeyName{HKEY_LOCAL_MACHINE, keyPath_.c_str(), KEY_WOW64_32KEY});
     ASSERT_TRUE(readOnly.applied());
-    EXPECT_EQ(WriteRegString(HKEY_LOCAL_MACHINE, keyPath_, L"SFX", L"1"),
+    EXPECT_EQ(test::WriteRegString(HKEY_LOCAL_MACHINE, keyPath_, L"SFX", L"1"),
               WriteStatus::AccessDenied);
+    EXPECT_EQ(Read(L"SFX"), L"0");
+  }
+  {
+    // The store's own write, through a key it may only read.
+    const win::UniqueKey readable = test::OpenKey(
+        RegistryKeyName{HKEY_LOCAL_MACHINE, keyPath_.c_str(), KEY_WOW64_32KEY}, KEY_QUERY_VALUE);
+    ASSERT_TRUE(readable);
+    EXPECT_EQ(WriteRegString(readable.get(), L"SFX", L"1"), WriteStatus::AccessDenied);
     EXPECT_EQ(Read(L"SFX"), L"0");
   }
 
@@ -168,8 +176,8 @@ TEST_F(RegistryStore, RefusedWriteIsReportedAndStoresNothing) {
       ERROR_SUCCESS);
   volatileKey.reset();
   const std::wstring childPath = volatilePath + L"\\Child";
-  EXPECT_EQ(WriteRegString(HKEY_LOCAL_MACHINE, childPath, L"SFX", L"1"), WriteStatus::Failed);
-  EXPECT_EQ(ReadRegString(HKEY_LOCAL_MACHINE, childPath, L"SFX"), L"");
+  EXPECT_EQ(test::WriteRegString(HKEY_LOCAL_MACHINE, childPath, L"SFX", L"1"), WriteStatus::Failed);
+  EXPECT_EQ(test::ReadRegString(HKEY_LOCAL_MACHINE, childPath, L"SFX"), L"");
 }
 
 }  // namespace

@@ -268,7 +268,7 @@ TEST_F(SettingsKey, UsersOwnValuesThatCannotBeRemovedAreReportedOnlyWhenTheyWoul
       EXPECT_EQ(SaveSettings(record), c.savedTo);
     }
     EXPECT_EQ(test::SettingsKeyValues(test::Layer::User), userBefore);
-    EXPECT_EQ(ReadRegString(HKEY_LOCAL_MACHINE, kSettingsKey, L"Volume"), L"6")
+    EXPECT_EQ(test::ReadRegString(HKEY_LOCAL_MACHINE, kSettingsKey, L"Volume"), L"6")
         << "the machine's key has the settings all the same";
   }
 }

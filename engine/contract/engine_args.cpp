@@ -1,5 +1,5 @@
 // Strict parsing of the engine's command line.
-#include "engine/show/engine_args.h"
+#include "engine/contract/engine_args.h"
 
 #include <array>
 

@@ -1,4 +1,5 @@
-// Pixels as the screen stores them, and colours as the drawing adds and mixes them.
+// The engine's colours: pixels as the screen stores them, colours as the drawing adds and mixes
+// them, and the texts' colours as the system draws them.
 #pragma once
 
 #include <cstdint>
@@ -26,5 +27,14 @@ inline Rgb Unpack(Pixel p) {
   return {static_cast<float>(p >> 16 & 0xFF), static_cast<float>(p >> 8 & 0xFF),
           static_cast<float>(p & 0xFF)};
 }
+
+// A text's colour, a byte a channel.
+struct Colour {
+  std::uint8_t red = 0;
+  std::uint8_t green = 0;
+  std::uint8_t blue = 0;
+
+  bool operator==(const Colour&) const = default;
+};
 
 }  // namespace ulvo

@@ -1,4 +1,5 @@
-// What only the tests look at inside Form1: they drive its controls as a user would.
+// What only the tests look at inside Form1, built into them alone: they drive its controls as a
+// user would.
 #pragma once
 
 #include <windows.h>

@@ -1,4 +1,5 @@
-// Coverage-based drawing: whole pixels without antialiasing, partial ones with it, clipping.
+// The frame's drawing: coverage-based shapes (whole pixels without antialiasing, partial ones
+// with it, clipping), glows, points, layers and the fast exponential they use.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,11 +8,11 @@
 #include <set>
 
 #include "engine/picture/canvas.h"
-#include "engine/picture/colour.h"
 #include "engine/picture/fast_exp.h"
 #include "engine/picture/glow.h"
 #include "engine/picture/shapes.h"
 #include "engine/picture/vec2.h"
+#include "engine/show/colour.h"
 
 namespace ulvo {
 namespace {
@@ -93,7 +94,7 @@ TEST(Drawing, ClipsAtTheCanvasEdges) {
 // The frame's glows go four pixels at a time; the generic one, on a canvas, one at a time. Both
 // must light every pixel alike, to the bit: over a sky of many levels, near and past the edges,
 // saturating, with odd widths that leave a tail of fewer than four, and within a band only.
-TEST(AddGlow, FourAtATimeOverTheFrameLightsAsOneAtATime) {
+TEST(AddGlowFourAtATime, LightsAsTheGenericOneAtATime) {
   struct Case {
     int width;
     int height;
@@ -123,7 +124,7 @@ TEST(AddGlow, FourAtATimeOverTheFrameLightsAsOneAtATime) {
       const int top = band != 0 ? c.height / 3 : 0;
       const int bottom = band != 0 ? c.height - c.height / 4 : c.height;
       CanvasRows rows(frame, top, bottom);
-      AddGlow(rows, c.center, c.radius, c.color);
+      AddGlowFourAtATime(rows, c.center, c.radius, c.color);
       AddGlow(generic, c.center, c.radius, c.color);
       for (int y = 0; y < c.height; ++y) {
         for (int x = 0; x < c.width; ++x) {
