@@ -1,8 +1,8 @@
 // Reading rules and stored texts of the settings record.
 #include "settings/settings_record.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cwctype>
 
 namespace halvorine {
 
@@ -56,6 +56,26 @@ int VolumeFromText(std::wstring_view text, int current) {
   return static_cast<int>(floored);
 }
 
+bool IsSettingValue(const SettingField& field, std::wstring_view text) {
+  switch (field.kind) {
+    case FieldKind::CheckBox:
+      return text == L"0" || text == L"1";
+    case FieldKind::VideoMode:
+      return std::find(kVideoModes.begin(), kVideoModes.end(), text) != kVideoModes.end();
+    case FieldKind::Volume: {
+      if (text.empty() || !std::all_of(text.begin(), text.end(), IsDigit)) return false;
+      // Leading zeros add nothing; the value is given up as soon as it passes the bar's maximum.
+      int value = 0;
+      for (wchar_t digit : text) {
+        value = value * 10 + (digit - L'0');
+        if (value > kVolumeMax) return false;
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
 void ApplyStoredText(const SettingField& field, std::wstring_view text, SettingsRecord& record) {
   if (text.empty()) return;
   int& value = record.*field.member;
@@ -99,8 +119,14 @@ bool LoadManagedRecord(const SettingsSources& sources, std::wstring& rootDir,
     const auto textOf = [&field](const ReadValue& read) {
       return read ? read(field.valueName) : std::wstring();
     };
-    std::wstring text = textOf(sources.machinePolicy);
-    if (text.empty()) text = textOf(sources.userPolicy);
+    // A policy that holds no value of its setting, a typing slip for instance, is not configured:
+    // it must not force a value that nobody chose.
+    const auto policyOf = [&](const ReadValue& read) {
+      std::wstring text = textOf(read);
+      return IsSettingValue(field, text) ? text : std::wstring();
+    };
+    std::wstring text = policyOf(sources.machinePolicy);
+    if (text.empty()) text = policyOf(sources.userPolicy);
     locked[i] = !text.empty();
     if (text.empty()) text = textOf(sources.user);
     if (text.empty()) text = textOf(sources.machine);
@@ -127,7 +153,8 @@ WriteStatus SaveRecord(const SettingsRecord& record, const WriteValue& write,
   return outcome;
 }
 
-SavedTo SaveLayered(const SaveLayers& layers) {
+SavedTo SaveLayered(const SaveLayers& layers, const LockedFields& locked) {
+  if (AllLocked(locked)) return SavedTo::NothingToSave;
   const WriteStatus machine = layers.saveMachine();
   if (machine == WriteStatus::Stored) {
     if (layers.clearUser() == WriteStatus::Stored) return SavedTo::Machine;

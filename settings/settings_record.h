@@ -68,6 +68,11 @@ std::wstring StoredText(const SettingField& field, const SettingsRecord& record)
 // and kept within the bar's range; other text gives the maximum.
 int VolumeFromText(std::wstring_view text, int current);
 
+// Whether a text is a value the setting can take, as a policy must hold it: a check box exactly "0"
+// or "1", the video mode exactly one of the list's items, the volume a whole number from 0 to 10 in
+// decimal digits alone (leading zeros allowed).
+bool IsSettingValue(const SettingField& field, std::wstring_view text);
+
 // What became of a write to the registry. A refusal for lack of rights is told apart from other
 // failures: it is what sends the settings to the user's own key.
 enum class WriteStatus { Stored, AccessDenied, Failed };
@@ -90,6 +95,13 @@ inline bool AnyLocked(const LockedFields& locked) {
   return false;
 }
 
+inline bool AllLocked(const LockedFields& locked) {
+  for (bool isLocked : locked) {
+    if (!isLocked) return false;
+  }
+  return true;
+}
+
 // Where the settings are read from, first to last for each setting. An empty reader is a layer
 // that is not there. The install root comes from the machine's key alone, never from a policy.
 struct SettingsSources {
@@ -100,8 +112,10 @@ struct SettingsSources {
 };
 
 // Reads the install root from the machine's key, then each setting from the first layer that holds
-// a text for it, by that setting's reading rule. A setting whose text comes from a policy is
-// locked. Returns false, with nothing read after it, when the install root is empty.
+// a text for it, by that setting's reading rule. A policy's text counts only when it is a value of
+// its setting (IsSettingValue); any other is as if the policy were not there. A setting whose text
+// comes from a policy is locked. Returns false, with nothing read after it, when the install root
+// is empty.
 bool LoadManagedRecord(const SettingsSources& sources, std::wstring& rootDir,
                        SettingsRecord& record, LockedFields& locked);
 
@@ -112,17 +126,19 @@ WriteStatus SaveRecord(const SettingsRecord& record, const WriteValue& write,
 
 // Where a save ended up. MachineHiddenByUser: stored in the machine's key, but the user's own older
 // values could be neither removed nor replaced, so they still win over it for this user.
-enum class SavedTo { Machine, User, MachineHiddenByUser, Nowhere };
+// NothingToSave: every setting is locked, so no key was touched.
+enum class SavedTo { Machine, User, MachineHiddenByUser, Nowhere, NothingToSave };
 
 // Saves to the machine's key; when that is refused for lack of rights, to the user's own key.
 // After a save to the machine's key the user's own values are cleared, or when they cannot be,
-// overwritten with the same values, so that what was saved last is what the user sees.
+// overwritten with the same values, so that what was saved last is what the user sees. With every
+// setting locked there is nothing to save: no key is opened, so none is created either.
 struct SaveLayers {
   std::function<WriteStatus()> saveMachine;
   std::function<WriteStatus()> saveUser;
   // Stored when the user's key holds none of the settings afterwards.
   std::function<WriteStatus()> clearUser;
 };
-SavedTo SaveLayered(const SaveLayers& layers);
+SavedTo SaveLayered(const SaveLayers& layers, const LockedFields& locked = {});
 
 }  // namespace halvorine

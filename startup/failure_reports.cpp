@@ -93,6 +93,7 @@ SaveAnswer SaveReport(SavedTo savedTo) {
   switch (savedTo) {
     case SavedTo::Machine:
     case SavedTo::User:
+    case SavedTo::NothingToSave:
       return {true, std::nullopt};
     case SavedTo::MachineHiddenByUser:
       // Stored, so the window closes; but this user would go on seeing their older settings.

@@ -153,6 +153,7 @@ TEST(Reports, EachOutcomeTellsTheUserItsMessage) {
       {"save: machine, hidden by the user's own", SaveReport(SavedTo::MachineHiddenByUser).message,
        warning(kUserSettingsKeptText)},
       {"save: nowhere", SaveReport(SavedTo::Nowhere).message, warning(kSaveFailedText)},
+      {"save: nothing to save", SaveReport(SavedTo::NothingToSave).message, std::nullopt},
 
       {"engine: ran", EngineStartReport(LaunchOutcome::Exited, kEngine, L""), std::nullopt},
       // A missing engine has always been reported with this word alone.
@@ -182,7 +183,7 @@ TEST(Reports, EachOutcomeTellsTheUserItsMessage) {
   }
 }
 
-TEST(SaveReport, OnlyASaveThatStoredNothingKeepsTheWindowOpen) {
+TEST(SaveReport, OnlyASaveThatStoredNothingOfWhatItHadKeepsTheWindowOpen) {
   struct Case {
     SavedTo savedTo;
     bool done;
@@ -190,7 +191,8 @@ TEST(SaveReport, OnlyASaveThatStoredNothingKeepsTheWindowOpen) {
   const Case cases[] = {{SavedTo::Machine, true},
                         {SavedTo::User, true},
                         {SavedTo::MachineHiddenByUser, true},
-                        {SavedTo::Nowhere, false}};
+                        {SavedTo::Nowhere, false},
+                        {SavedTo::NothingToSave, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.savedTo));
     EXPECT_EQ(SaveReport(c.savedTo).done, c.done);
