@@ -156,6 +156,13 @@ const ControlLayout& Layout(Form1Control control) {
   return kForm1Controls[static_cast<std::size_t>(control)];
 }
 
+std::optional<Form1Control> ControlNamed(std::wstring_view name) {
+  for (const ControlLayout& layout : kForm1Controls) {
+    if (layout.name == name) return layout.control;
+  }
+  return std::nullopt;
+}
+
 PixelRect ControlPixelRect(const ControlLayout& control, int dpi) {
   int left = control.left;
   int top = control.top;

@@ -10,7 +10,7 @@ SettingsRecord DesignRecord() { return SettingsRecord{}; }
 
 SettingsRecord DefaultRecord() {
   SettingsRecord record;
-  record.videoIndex = 1;  // "800x600"
+  for (const SettingField& field : kSettingFields) record.*field.member = field.defaults;
   return record;
 }
 
@@ -109,7 +109,10 @@ std::wstring StoredText(const SettingField& field, const SettingsRecord& record)
 bool LoadManagedRecord(const SettingsSources& sources, std::wstring& rootDir,
                        SettingsRecord& record, LockedFields& locked) {
   locked = {};
-  record.videoIndex = 0;  // "640x480" stays when no stored mode matches
+  // Loading first selects the list's first item, which stays when no stored text matches an item.
+  for (const SettingField& field : kSettingFields) {
+    if (field.kind == FieldKind::VideoMode) record.*field.member = 0;
+  }
   // The install folder belongs to the installer: a root in a policy or the user's key is never
   // used.
   rootDir = sources.machine(kRootValueName);

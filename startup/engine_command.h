@@ -24,8 +24,11 @@ struct EngineCommand {
   std::wstring commandLine;
 };
 
-// "<root>\Ulvo.exe" quoted, " /s", the video mode, "-", six flag digits and the volume.
-// The screen is only consulted when the desktop's own size is chosen.
+// What follows the run switch: the video mode, "-", six flag digits and the volume, each setting
+// where its row places it. The screen is only consulted when the desktop's own size is chosen.
+std::wstring EngineSettingsText(const SettingsRecord& record, ScreenSize screen);
+
+// "<root>\Ulvo.exe" quoted, " /s", then the settings as EngineSettingsText writes them.
 EngineCommand BuildEngineCommand(std::wstring_view rootDir, const SettingsRecord& record,
                                  ScreenSize screen);
 
