@@ -1,4 +1,4 @@
-// The engine's command line, built from the settings record, and how starting the engine went.
+// The engine's command line, built from the settings record.
 #pragma once
 
 #include <string>
@@ -31,9 +31,5 @@ std::wstring EngineSettingsText(const SettingsRecord& record, ScreenSize screen)
 // "<root>\Ulvo.exe" quoted, " /s", then the settings as EngineSettingsText writes them.
 EngineCommand BuildEngineCommand(std::wstring_view rootDir, const SettingsRecord& record,
                                  ScreenSize screen);
-
-// How starting the engine went: it ran and has ended, its file is missing, or it could not be
-// started for another reason.
-enum class LaunchOutcome { Exited, EngineMissing, StartFailed };
 
 }  // namespace halvorine

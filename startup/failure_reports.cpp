@@ -4,6 +4,7 @@
 #include <cwctype>
 
 #include "common/app_texts.h"
+#include "settings/settings_keys.h"
 
 namespace halvorine {
 
@@ -97,7 +98,9 @@ SaveAnswer SaveReport(SavedTo savedTo) {
       return {true, std::nullopt};
     case SavedTo::MachineHiddenByUser:
       // Stored, so the window closes; but this user would go on seeing their older settings.
-      return {true, UserMessage{kUserSettingsKeptText, MessageIcon::Warning}};
+      return {true, UserMessage{std::wstring(kUserSettingsKeptTextBefore) + L"HKEY_CURRENT_USER\\" +
+                                    kUserSettingsKey + kUserSettingsKeptTextAfter,
+                                MessageIcon::Warning}};
     case SavedTo::Nowhere:
       // A failed save must never look like success: say so and keep the user's edits.
       return {false, UserMessage{kSaveFailedText, MessageIcon::Warning}};

@@ -151,7 +151,10 @@ TEST(Reports, EachOutcomeTellsTheUserItsMessage) {
       {"save: machine", SaveReport(SavedTo::Machine).message, std::nullopt},
       {"save: user", SaveReport(SavedTo::User).message, std::nullopt},
       {"save: machine, hidden by the user's own", SaveReport(SavedTo::MachineHiddenByUser).message,
-       warning(kUserSettingsKeptText)},
+       warning(L"Your settings were saved for all users of this computer, but your own earlier "
+               L"settings could not be replaced, so you will still see those. Ask your "
+               L"administrator to give you the right to change HKEY_CURRENT_USER\\Software\\"
+               L"Corvandel\\Halvorine Screensaver, or to remove it, then save again.")},
       {"save: nowhere", SaveReport(SavedTo::Nowhere).message, warning(kSaveFailedText)},
       {"save: nothing to save", SaveReport(SavedTo::NothingToSave).message, std::nullopt},
 

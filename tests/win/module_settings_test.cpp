@@ -8,6 +8,7 @@
 
 #include "common/app_texts.h"
 #include "config_window/form1_layout.h"
+#include "startup/failure_reports.h"
 #include "tests/win/module_fixture.h"
 #include "tests/win/test_support_win.h"
 
@@ -311,7 +312,7 @@ TEST_F(ModuleSettings, OwnOlderSettingsThatWouldStillWinAreReportedAfterOk) {
       ASSERT_NE(box, nullptr) << "no word that the user's older settings still win; "
                               << test::DescribeProcess(module);
       EXPECT_EQ(test::WindowText(box), kAppTitle);
-      EXPECT_EQ(test::MessageBoxText(box), kUserSettingsKeptText);
+      EXPECT_EQ(test::MessageBoxText(box), SaveReport(SavedTo::MachineHiddenByUser).message->text);
       EXPECT_TRUE(test::MessageBoxHasIcon(box));
       test::PressMessageBoxOk(box);
       EXPECT_TRUE(module.WaitExit(kDeadlineMs).has_value()) << "the save is done: the module ends";
