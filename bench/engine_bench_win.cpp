@@ -25,6 +25,7 @@
 #include "harness/engine_win.h"
 #include "harness/monitors_win.h"
 #include "harness/programs_win.h"
+#include "startup/engine_command.h"
 
 namespace {
 
@@ -39,27 +40,45 @@ constexpr DWORD kMonitorsMs = 20000;
 // The window class of present_only.exe, the baseline.
 constexpr wchar_t kPresentOnlyClass[] = L"HalvorinePresentOnly";
 
+// A picture size and the two options that cost the most. FPS counter and comments are on in every
+// case, since those are what a user sees by default; sounds are off.
 struct Case {
   const wchar_t* name;
-  const wchar_t* tail;  // after " /s"
+  int width;
+  int height;
+  bool lowCpu;
+  bool blurAndAntialias;
 };
 
-// FPS counter and comments on in every case, since those are what a user sees by default.
 constexpr Case kCases[] = {
-    {L"800x600", L"800x600-1001000"},
-    {L"800x600 low CPU", L"800x600-1101000"},
-    {L"800x600 blur+aa", L"800x600-1001110"},
-    {L"800x600 blur+aa low CPU", L"800x600-1101110"},
-    {L"1600x1200", L"1600x1200-1001000"},
-    {L"1600x1200 low CPU", L"1600x1200-1101000"},
-    {L"1600x1200 blur+aa", L"1600x1200-1001110"},
-    {L"1600x1200 blur+aa low CPU", L"1600x1200-1101110"},
-    {L"1920x1080", L"1920x1080-1001000"},
-    {L"1920x1080 low CPU", L"1920x1080-1101000"},
-    {L"1920x1080 blur+aa", L"1920x1080-1001110"},
-    {L"1920x1080 blur+aa low CPU", L"1920x1080-1101110"},
-    {L"16384x16384 blur+aa", L"16384x16384-1001110"},
+    {L"800x600", 800, 600, false, false},
+    {L"800x600 low CPU", 800, 600, true, false},
+    {L"800x600 blur+aa", 800, 600, false, true},
+    {L"800x600 blur+aa low CPU", 800, 600, true, true},
+    {L"1600x1200", 1600, 1200, false, false},
+    {L"1600x1200 low CPU", 1600, 1200, true, false},
+    {L"1600x1200 blur+aa", 1600, 1200, false, true},
+    {L"1600x1200 blur+aa low CPU", 1600, 1200, true, true},
+    {L"1920x1080", 1920, 1080, false, false},
+    {L"1920x1080 low CPU", 1920, 1080, true, false},
+    {L"1920x1080 blur+aa", 1920, 1080, false, true},
+    {L"1920x1080 blur+aa low CPU", 1920, 1080, true, true},
+    {L"16384x16384 blur+aa", 16384, 16384, false, true},
 };
+
+// The engine's settings after " /s" for a case, written by the module's own code: any size is
+// written as the desktop's own size is.
+std::wstring SettingsText(const Case& c) {
+  halvorine::SettingsRecord record;
+  record.useDesktop = 1;
+  record.fps = 1;
+  record.comments = 1;
+  record.sfx = 0;
+  record.volume = 0;
+  record.lowCpu = c.lowCpu ? 1 : 0;
+  record.blur = record.antialias = c.blurAndAntialias ? 1 : 0;
+  return halvorine::EngineSettingsText(record, {c.width, c.height});
+}
 
 double Seconds() {
   LARGE_INTEGER count, frequency;
@@ -68,15 +87,14 @@ double Seconds() {
   return static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-// Starts the engine with TAIL after " /s" and waits for its window; says why when it cannot.
-RunningEngine StartEngine(const std::wstring& enginePath, const wchar_t* tail,
-                          const wchar_t* name) {
+// Starts the engine with the case's settings and waits for its window; says why when it cannot.
+RunningEngine StartEngine(const std::wstring& enginePath, const Case& c) {
   RunningEngine started =
-      halvorine::test::StartEngine(enginePath, std::wstring(L"/s") + tail, kEngineWindowMs);
+      halvorine::test::StartEngine(enginePath, L"/s" + SettingsText(c), kEngineWindowMs);
   if (!started.process.started()) {
-    std::wprintf(L"%-28ls cannot start the engine\n", name);
+    std::wprintf(L"%-28ls cannot start the engine\n", c.name);
   } else if (started.window == nullptr) {
-    std::wprintf(L"%-28ls no engine window appeared\n", name);
+    std::wprintf(L"%-28ls no engine window appeared\n", c.name);
   }
   return started;
 }
@@ -145,7 +163,7 @@ std::wstring PresentOnlyPath() {
 void RunCase(const Case& c, const std::wstring& enginePath, double measureSeconds,
              const std::wstring& statsPath, const std::wstring& stagesPath) {
   DeleteFileW(statsPath.c_str());
-  const RunningEngine engine = StartEngine(enginePath, c.tail, c.name);
+  const RunningEngine engine = StartEngine(enginePath, c);
   if (engine.window == nullptr) return;
   const std::optional<Figures> figures = Measure(engine, measureSeconds, statsPath);
   const std::wstring stages = TakeStageTimes(stagesPath);
@@ -153,9 +171,8 @@ void RunCase(const Case& c, const std::wstring& enginePath, double measureSecond
     std::wprintf(L"%-28ls no statistics written\n", c.name);
     return;
   }
-  const bool lowCpu = std::wstring_view(c.tail).find(L"-11") != std::wstring_view::npos;
   RunningEngine baseline;
-  baseline.process = halvorine::test::StartProgram(PresentOnlyPath(), lowCpu ? L"low" : L"");
+  baseline.process = halvorine::test::StartProgram(PresentOnlyPath(), c.lowCpu ? L"low" : L"");
   if (baseline.process.started()) {
     baseline.window =
         halvorine::test::WaitForWindow(baseline.process, kPresentOnlyClass, kEngineWindowMs);
@@ -194,12 +211,12 @@ double ProcessorShare(DWORD id, double measureSeconds) {
 // rate is over the time drawn, which leaves the dark spell out.
 void RunDisplaysOff(const std::wstring& enginePath, double measureSeconds,
                     const std::wstring& statsPath) {
-  constexpr Case kPowerCases[] = {{L"800x600", L"800x600-1001000"},
-                                  {L"1920x1080 blur+aa", L"1920x1080-1001110"}};
+  constexpr Case kPowerCases[] = {{L"800x600", 800, 600, false, false},
+                                  {L"1920x1080 blur+aa", 1920, 1080, false, true}};
   std::wprintf(L"\nprocessor use with every display on, reported off, and on again:\n");
   for (const Case& c : kPowerCases) {
     DeleteFileW(statsPath.c_str());
-    const RunningEngine engine = StartEngine(enginePath, c.tail, c.name);
+    const RunningEngine engine = StartEngine(enginePath, c);
     if (engine.window == nullptr) continue;
     const DWORD id = engine.process.id();
     Sleep(1000);
@@ -258,10 +275,10 @@ void RunOnChangingMonitors(const std::wstring& enginePath, double measureSeconds
     std::wprintf(L"cannot set two monitors: run in a session with monitors\n");
     return;
   }
-  RunCase({L"800x600, two monitors", L"800x600-1001000"}, enginePath, measureSeconds, statsPath,
+  RunCase({L"800x600, two monitors", 800, 600, false, false}, enginePath, measureSeconds, statsPath,
           stagesPath);
   DeleteFileW(statsPath.c_str());
-  const RunningEngine engine = StartEngine(enginePath, L"800x600-1001000", L"two monitors");
+  const RunningEngine engine = StartEngine(enginePath, {L"two monitors", 800, 600, false, false});
   if (engine.window == nullptr) return;
   const DWORD id = engine.process.id();
   Sleep(1000);
@@ -329,12 +346,10 @@ int wmain(int argc, wchar_t** argv) {
       };
       for (const Case& c : kCases) run(c);
       // The mode of the desktop's own size, drawn at the primary monitor's resolution.
-      const std::wstring desktop = std::to_wstring(GetSystemMetrics(SM_CXSCREEN)) + L"x" +
-                                   std::to_wstring(GetSystemMetrics(SM_CYSCREEN));
-      const std::wstring plain = desktop + L"-1001000";
-      const std::wstring blurred = desktop + L"-1001110";
-      run({L"desktop size", plain.c_str()});
-      run({L"desktop size blur+aa", blurred.c_str()});
+      const int width = GetSystemMetrics(SM_CXSCREEN);
+      const int height = GetSystemMetrics(SM_CYSCREEN);
+      run({L"desktop size", width, height, false, false});
+      run({L"desktop size blur+aa", width, height, false, true});
     }
     if (mode.empty() || mode == L"power") RunDisplaysOff(enginePath, measureSeconds, statsPath);
   }

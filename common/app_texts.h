@@ -38,11 +38,12 @@ inline constexpr wchar_t kSettingsUnreadableTextBefore[] =
     L"The screensaver's settings could not be read, so it cannot start. Ask your administrator "
     L"to give you the right to read its registry key, ";
 // Shown after OK saved for every user but could neither remove nor replace the user's own older
-// settings, which go on winning over the saved ones for this user.
-inline constexpr wchar_t kUserSettingsKeptText[] =
+// settings, which go on winning over the saved ones for this user; the user's key, as the registry
+// editor names it, comes between the two parts.
+inline constexpr wchar_t kUserSettingsKeptTextBefore[] =
     L"Your settings were saved for all users of this computer, but your own earlier settings "
     L"could not be replaced, so you will still see those. Ask your administrator to give you the "
-    L"right to change HKEY_CURRENT_USER\\Software\\Corvandel\\Halvorine Screensaver, or to "
-    L"remove it, then save again.";
+    L"right to change ";
+inline constexpr wchar_t kUserSettingsKeptTextAfter[] = L", or to remove it, then save again.";
 
 }  // namespace halvorine

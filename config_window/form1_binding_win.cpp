@@ -10,8 +10,8 @@ namespace halvorine::form1 {
 bool IsLocked(HWND form, Form1Control control) {
   const Form1State* state = StateOf(form);
   if (state == nullptr) return false;
-  for (size_t i = 0; i < kFieldControls.size(); ++i) {
-    if (kFieldControls[i] == control) return state->locked[i];
+  for (size_t i = 0; i < kSettingFields.size(); ++i) {
+    if (FieldControl(i) == control) return state->locked[i];
   }
   return false;
 }
@@ -31,7 +31,7 @@ void ShowRecord(HWND form, const SettingsRecord& record) {
   for (size_t i = 0; i < kSettingFields.size(); ++i) {
     const SettingField& field = kSettingFields[i];
     const int value = record.*field.member;
-    const HWND control = Control(form, kFieldControls[i]);
+    const HWND control = Control(form, FieldControl(i));
     switch (field.kind) {
       case FieldKind::VideoMode:
         SendMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(value), 0);
@@ -57,7 +57,7 @@ SettingsRecord ReadForm1Record(HWND form) {
   SettingsRecord record;
   for (size_t i = 0; i < kSettingFields.size(); ++i) {
     const SettingField& field = kSettingFields[i];
-    const HWND control = form1::Control(form, form1::kFieldControls[i]);
+    const HWND control = form1::Control(form, form1::FieldControl(i));
     int& value = record.*field.member;
     switch (field.kind) {
       case FieldKind::VideoMode: {

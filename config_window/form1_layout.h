@@ -96,6 +96,9 @@ int TwipsToPixels(int twips, int dpi);
 // The control's table entry.
 const ControlLayout& Layout(Form1Control control);
 
+// The control of that name in the window's design; none when there is none.
+std::optional<Form1Control> ControlNamed(std::wstring_view name);
+
 // The control's rectangle in client pixels. Edges are scaled, not sizes, so controls
 // that touch in twips still touch in pixels.
 PixelRect ControlPixelRect(const ControlLayout& control, int dpi);

@@ -42,11 +42,11 @@ void ShowLocks(HWND form) {
     EnableWindow(window, FALSE);
     if (tip) AddTip(tip, form, window, static_cast<UINT_PTR>(Layout(control).id));
   };
-  for (size_t i = 0; i < kFieldControls.size(); ++i) {
+  for (size_t i = 0; i < kSettingFields.size(); ++i) {
     if (!state->locked[i]) continue;
-    lock(kFieldControls[i]);
+    lock(FieldControl(i));
     // The label shows the bar's value, so it is part of the locked volume.
-    if (kFieldControls[i] == Form1Control::VolumeBar) lock(Form1Control::VolumeLabel);
+    if (FieldControl(i) == Form1Control::VolumeBar) lock(Form1Control::VolumeLabel);
   }
 }
 

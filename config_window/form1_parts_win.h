@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include <array>
+#include <cstddef>
 
 #include "common/win_handles.h"
 #include "config_window/form1_layout.h"
@@ -33,12 +33,10 @@ inline HWND Control(HWND form, Form1Control control) {
   return GetDlgItem(form, Layout(control).id);
 }
 
-// Which control shows which setting, in the order of kSettingFields.
-inline constexpr std::array<Form1Control, kSettingFields.size()> kFieldControls = {
-    Form1Control::DesktopBox,  Form1Control::VideoList, Form1Control::SoundsBox,
-    Form1Control::CommentsBox, Form1Control::BlurBox,   Form1Control::LowCpuBox,
-    Form1Control::FpsBox,      Form1Control::VolumeBar, Form1Control::AntialiasBox,
-};
+// The control that shows kSettingFields[field]: the one its row names, which the layout has.
+inline Form1Control FieldControl(std::size_t field) {
+  return *ControlNamed(kSettingFields[field].control);
+}
 
 // Whether a policy sets the setting that the control shows.
 bool IsLocked(HWND form, Form1Control control);

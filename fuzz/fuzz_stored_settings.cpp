@@ -1,4 +1,5 @@
-// Fuzzes the decoding of raw registry data, the reading rules and the argument text.
+// Fuzzes the decoding of raw registry data, the reading rules, the policy values and the argument
+// text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,28 @@
 #include "startup/screensaver_switch.h"
 
 using namespace halvorine;
+
+namespace {
+
+// A value of the setting, told by its round trip rather than by the rule's own code: the text
+// reads into a value whose stored text is the text itself, leading zeros of a volume aside.
+bool ReadsBackUnchanged(const SettingField& field, const std::wstring& text) {
+  if (text.empty()) return false;
+  std::wstring expected = text;
+  if (field.kind == FieldKind::Volume) {
+    for (wchar_t c : text) {
+      if (c < L'0' || c > L'9') return false;
+    }
+    expected.erase(0, expected.find_first_not_of(L'0'));
+    if (expected.empty()) expected = L"0";
+  }
+  SettingsRecord record = DesignRecord();
+  record.videoIndex = 0;
+  ApplyStoredText(field, text, record);
+  return StoredText(field, record) == expected;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
@@ -24,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const SettingField& field : kSettingFields) {
     ApplyStoredText(field, text, record);
     const int value = record.*field.member;
+    if (IsSettingValue(field, text) != ReadsBackUnchanged(field, text)) std::abort();
     switch (field.kind) {
       case FieldKind::CheckBox:
         if (value != 0 && value != 1) std::abort();
@@ -61,9 +85,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   expected.videoIndex = 0;
   LockedFields expectedLocked{};
   if (installed) {
-    std::size_t first = 0;
-    while (first < 3 && layers[first].empty()) ++first;
+    // Each setting from the first layer with a text; a policy's only when it is a value of it.
     for (std::size_t i = 0; i < kSettingFields.size(); ++i) {
+      std::size_t first = 0;
+      while (first < 3 && (layers[first].empty() ||
+                           (first < 2 && !ReadsBackUnchanged(kSettingFields[i], layers[first])))) {
+        ++first;
+      }
       ApplyStoredText(kSettingFields[i], layers[first], expected);
       expectedLocked[i] = first < 2;
     }

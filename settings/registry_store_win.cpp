@@ -134,10 +134,11 @@ LoadResult LoadSettings() {
 
 SavedTo SaveSettings(const SettingsRecord& record, const LockedFields& locked) {
   return SaveLayered({
-      [&] { return SaveToKey(kMachineSettings, record, locked); },
-      [&] { return SaveToKey(kUserSettings, record, locked); },
-      [&] { return ClearUserSettings(locked); },
-  });
+                         [&] { return SaveToKey(kMachineSettings, record, locked); },
+                         [&] { return SaveToKey(kUserSettings, record, locked); },
+                         [&] { return ClearUserSettings(locked); },
+                     },
+                     locked);
 }
 
 }  // namespace halvorine

@@ -5,14 +5,10 @@
 
 #include <string>
 
+#include "settings/settings_keys.h"
 #include "settings/settings_record.h"
 
 namespace halvorine {
-
-// The machine's key, written by the installer and shared by every user of the computer.
-inline constexpr wchar_t kSettingsKey[] = L"SOFTWARE\\Corvandel\\Halvorine Screensaver";
-// The user's own key under HKEY_CURRENT_USER, for users who may not write the machine's.
-inline constexpr wchar_t kUserSettingsKey[] = L"Software\\Corvandel\\Halvorine Screensaver";
 
 struct RegistryKeyName {
   HKEY root;
@@ -26,7 +22,6 @@ inline const RegistryKeyName kUserSettings{HKEY_CURRENT_USER, kUserSettingsKey, 
 
 // Where Group Policy puts an organisation's settings; the module only ever reads them. The
 // machine's lies in the native view, where Group Policy writes, for both builds.
-inline constexpr wchar_t kPolicyKey[] = L"SOFTWARE\\Policies\\Corvandel\\Halvorine Screensaver";
 inline const RegistryKeyName kMachinePolicy{HKEY_LOCAL_MACHINE, kPolicyKey, KEY_WOW64_64KEY};
 inline const RegistryKeyName kUserPolicy{HKEY_CURRENT_USER, kPolicyKey, 0};
 

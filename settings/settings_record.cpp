@@ -1,8 +1,8 @@
 // Reading rules and stored texts of the settings record.
 #include "settings/settings_record.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cwctype>
 
 namespace halvorine {
 
@@ -10,7 +10,7 @@ SettingsRecord DesignRecord() { return SettingsRecord{}; }
 
 SettingsRecord DefaultRecord() {
   SettingsRecord record;
-  record.videoIndex = 1;  // "800x600"
+  for (const SettingField& field : kSettingFields) record.*field.member = field.defaults;
   return record;
 }
 
@@ -56,6 +56,26 @@ int VolumeFromText(std::wstring_view text, int current) {
   return static_cast<int>(floored);
 }
 
+bool IsSettingValue(const SettingField& field, std::wstring_view text) {
+  switch (field.kind) {
+    case FieldKind::CheckBox:
+      return text == L"0" || text == L"1";
+    case FieldKind::VideoMode:
+      return std::find(kVideoModes.begin(), kVideoModes.end(), text) != kVideoModes.end();
+    case FieldKind::Volume: {
+      if (text.empty() || !std::all_of(text.begin(), text.end(), IsDigit)) return false;
+      // Leading zeros add nothing; the value is given up as soon as it passes the bar's maximum.
+      int value = 0;
+      for (wchar_t digit : text) {
+        value = value * 10 + (digit - L'0');
+        if (value > kVolumeMax) return false;
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
 void ApplyStoredText(const SettingField& field, std::wstring_view text, SettingsRecord& record) {
   if (text.empty()) return;
   int& value = record.*field.member;
@@ -89,7 +109,10 @@ std::wstring StoredText(const SettingField& field, const SettingsRecord& record)
 bool LoadManagedRecord(const SettingsSources& sources, std::wstring& rootDir,
                        SettingsRecord& record, LockedFields& locked) {
   locked = {};
-  record.videoIndex = 0;  // "640x480" stays when no stored mode matches
+  // Loading first selects the list's first item, which stays when no stored text matches an item.
+  for (const SettingField& field : kSettingFields) {
+    if (field.kind == FieldKind::VideoMode) record.*field.member = 0;
+  }
   // The install folder belongs to the installer: a root in a policy or the user's key is never
   // used.
   rootDir = sources.machine(kRootValueName);
@@ -99,8 +122,14 @@ bool LoadManagedRecord(const SettingsSources& sources, std::wstring& rootDir,
     const auto textOf = [&field](const ReadValue& read) {
       return read ? read(field.valueName) : std::wstring();
     };
-    std::wstring text = textOf(sources.machinePolicy);
-    if (text.empty()) text = textOf(sources.userPolicy);
+    // A policy that holds no value of its setting, a typing slip for instance, is not configured:
+    // it must not force a value that nobody chose.
+    const auto policyOf = [&](const ReadValue& read) {
+      std::wstring text = textOf(read);
+      return IsSettingValue(field, text) ? text : std::wstring();
+    };
+    std::wstring text = policyOf(sources.machinePolicy);
+    if (text.empty()) text = policyOf(sources.userPolicy);
     locked[i] = !text.empty();
     if (text.empty()) text = textOf(sources.user);
     if (text.empty()) text = textOf(sources.machine);
@@ -127,7 +156,8 @@ WriteStatus SaveRecord(const SettingsRecord& record, const WriteValue& write,
   return outcome;
 }
 
-SavedTo SaveLayered(const SaveLayers& layers) {
+SavedTo SaveLayered(const SaveLayers& layers, const LockedFields& locked) {
+  if (AllLocked(locked)) return SavedTo::NothingToSave;
   const WriteStatus machine = layers.saveMachine();
   if (machine == WriteStatus::Stored) {
     if (layers.clearUser() == WriteStatus::Stored) return SavedTo::Machine;

@@ -1,4 +1,4 @@
-// The engine's command line, built from the settings record, and how starting the engine went.
+// The engine's command line, built from the settings record.
 #pragma once
 
 #include <string>
@@ -24,13 +24,12 @@ struct EngineCommand {
   std::wstring commandLine;
 };
 
-// "<root>\Ulvo.exe" quoted, " /s", the video mode, "-", six flag digits and the volume.
-// The screen is only consulted when the desktop's own size is chosen.
+// What follows the run switch: the video mode, "-", six flag digits and the volume, each setting
+// where its row places it. The screen is only consulted when the desktop's own size is chosen.
+std::wstring EngineSettingsText(const SettingsRecord& record, ScreenSize screen);
+
+// "<root>\Ulvo.exe" quoted, " /s", then the settings as EngineSettingsText writes them.
 EngineCommand BuildEngineCommand(std::wstring_view rootDir, const SettingsRecord& record,
                                  ScreenSize screen);
-
-// How starting the engine went: it ran and has ended, its file is missing, or it could not be
-// started for another reason.
-enum class LaunchOutcome { Exited, EngineMissing, StartFailed };
 
 }  // namespace halvorine

@@ -4,6 +4,7 @@
 #include <cwctype>
 
 #include "common/app_texts.h"
+#include "settings/settings_keys.h"
 
 namespace halvorine {
 
@@ -93,10 +94,13 @@ SaveAnswer SaveReport(SavedTo savedTo) {
   switch (savedTo) {
     case SavedTo::Machine:
     case SavedTo::User:
+    case SavedTo::NothingToSave:
       return {true, std::nullopt};
     case SavedTo::MachineHiddenByUser:
       // Stored, so the window closes; but this user would go on seeing their older settings.
-      return {true, UserMessage{kUserSettingsKeptText, MessageIcon::Warning}};
+      return {true, UserMessage{std::wstring(kUserSettingsKeptTextBefore) + L"HKEY_CURRENT_USER\\" +
+                                    kUserSettingsKey + kUserSettingsKeptTextAfter,
+                                MessageIcon::Warning}};
     case SavedTo::Nowhere:
       // A failed save must never look like success: say so and keep the user's edits.
       return {false, UserMessage{kSaveFailedText, MessageIcon::Warning}};

@@ -9,7 +9,7 @@
 
 #include "common/user_message.h"
 #include "settings/settings_record.h"
-#include "startup/engine_command.h"
+#include "startup/launch_outcome.h"
 
 namespace halvorine {
 

@@ -3,10 +3,7 @@
 
 #include <vector>
 
-#include "common/user_message_win.h"
 #include "common/win_handles.h"
-#include "startup/failure_reports.h"
-#include "startup/system_message_win.h"
 
 namespace halvorine {
 
@@ -83,15 +80,11 @@ LaunchResult StartAndWait(const std::wstring& appPath, const std::wstring& comma
   return {LaunchOutcome::Exited};
 }
 
-void LaunchAndWait(const std::wstring& appPath, const std::wstring& commandLine, int windowStyle) {
-  // Lives until this program ends, and the engine with it.
+LaunchResult LaunchAndWait(const std::wstring& appPath, const std::wstring& commandLine,
+                           int windowStyle) {
+  // Lives as long as the wait, and ends the engine with this program if this program ends first.
   const win::UniqueHandle job = MakeKillOnCloseJob();
-  const LaunchResult result = StartAndWait(appPath, commandLine, windowStyle, job.get());
-  const std::wstring reason =
-      result.outcome == LaunchOutcome::StartFailed ? SystemMessage(result.error) : std::wstring();
-  if (const auto message = EngineStartReport(result.outcome, appPath, reason)) {
-    ShowUserMessage(nullptr, *message);
-  }
+  return StartAndWait(appPath, commandLine, windowStyle, job.get());
 }
 
 }  // namespace halvorine

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/win_handles.h"
-#include "startup/engine_command.h"
+#include "startup/launch_outcome.h"
 
 namespace halvorine {
 
@@ -26,8 +26,9 @@ win::UniqueHandle MakeKillOnCloseJob();
 LaunchResult StartAndWait(const std::wstring& appPath, const std::wstring& commandLine,
                           int windowStyle, HANDLE job);
 
-// Runs the engine and shows the message of a start that failed. Returns once the engine has ended
-// or the message has been dismissed.
-void LaunchAndWait(const std::wstring& appPath, const std::wstring& commandLine, int windowStyle);
+// Runs the engine in a job that ends it with this program, and waits for it to end. A start that
+// failed is returned for the caller to report.
+LaunchResult LaunchAndWait(const std::wstring& appPath, const std::wstring& commandLine,
+                           int windowStyle);
 
 }  // namespace halvorine

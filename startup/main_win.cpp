@@ -34,7 +34,15 @@ void RunConfiguration(HINSTANCE instance, const LoadedSettings& settings) {
 void RunEngine(const LoadedSettings& settings) {
   const ScreenSize screen{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   const EngineCommand engine = BuildEngineCommand(settings.rootDir, settings.record, screen);
-  LaunchAndWait(engine.path, engine.commandLine, kEngineWindowStyle);
+  const LaunchResult launched = LaunchAndWait(engine.path, engine.commandLine, kEngineWindowStyle);
+  // The system's reason only matters for a start that failed for another reason than a missing
+  // file.
+  const std::wstring reason = launched.outcome == LaunchOutcome::StartFailed
+                                  ? SystemMessage(launched.error)
+                                  : std::wstring();
+  if (const auto message = EngineStartReport(launched.outcome, engine.path, reason)) {
+    ShowUserMessage(nullptr, *message);
+  }
 }
 
 }  // namespace

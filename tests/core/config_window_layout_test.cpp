@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/app_texts.h"
@@ -156,6 +158,44 @@ TEST(Form1Layout, IdsAreDistinctAndOkAndCancelAreTheDialogOnes) {
   EXPECT_EQ(Layout(Form1Control::OkButton).id, kIdOk);
   EXPECT_EQ(Layout(Form1Control::CancelButton).id, kIdCancel);
   EXPECT_NE(Layout(Form1Control::OkButton).flags & kFlagDefaultButton, 0u);
+}
+
+// Each setting names the control that shows it: a control of the window, of the setting's kind,
+// and one no other setting names.
+TEST(Form1Layout, EachSettingIsShownByAControlOfItsOwnKind) {
+  const std::vector<std::pair<std::wstring_view, Form1Control>> expected = {
+      {L"UseDesktopSettings", Form1Control::DesktopBox},
+      {L"VideoMode", Form1Control::VideoList},
+      {L"SFX", Form1Control::SoundsBox},
+      {L"Comments", Form1Control::CommentsBox},
+      {L"Blur", Form1Control::BlurBox},
+      {L"LowCPUusage", Form1Control::LowCpuBox},
+      {L"ShowFPS", Form1Control::FpsBox},
+      {L"Volume", Form1Control::VolumeBar},
+      {L"Antialias", Form1Control::AntialiasBox},
+  };
+  ASSERT_EQ(kSettingFields.size(), expected.size());
+  for (size_t i = 0; i < kSettingFields.size(); ++i) {
+    const SettingField& field = kSettingFields[i];
+    SCOPED_TRACE(Narrow(field.valueName));
+    const std::optional<Form1Control> control = ControlNamed(field.control);
+    ASSERT_TRUE(control.has_value()) << Narrow(field.control) << " is no control of the window";
+    EXPECT_EQ(field.valueName, expected[i].first);
+    EXPECT_EQ(*control, expected[i].second);
+    const ControlKind kind = Layout(*control).kind;
+    switch (field.kind) {
+      case FieldKind::CheckBox:
+        EXPECT_EQ(kind, ControlKind::CheckBox);
+        break;
+      case FieldKind::VideoMode:
+        EXPECT_EQ(kind, ControlKind::DropDownList);
+        break;
+      case FieldKind::Volume:
+        EXPECT_EQ(kind, ControlKind::HScrollBar);
+        break;
+    }
+  }
+  EXPECT_EQ(ControlNamed(L"chkNothing"), std::nullopt);
 }
 
 TEST(Form1Texts, StoryIsSevenPiecesJoinedByDoubleQuotes) {

@@ -151,8 +151,12 @@ TEST(Reports, EachOutcomeTellsTheUserItsMessage) {
       {"save: machine", SaveReport(SavedTo::Machine).message, std::nullopt},
       {"save: user", SaveReport(SavedTo::User).message, std::nullopt},
       {"save: machine, hidden by the user's own", SaveReport(SavedTo::MachineHiddenByUser).message,
-       warning(kUserSettingsKeptText)},
+       warning(L"Your settings were saved for all users of this computer, but your own earlier "
+               L"settings could not be replaced, so you will still see those. Ask your "
+               L"administrator to give you the right to change HKEY_CURRENT_USER\\Software\\"
+               L"Corvandel\\Halvorine Screensaver, or to remove it, then save again.")},
       {"save: nowhere", SaveReport(SavedTo::Nowhere).message, warning(kSaveFailedText)},
+      {"save: nothing to save", SaveReport(SavedTo::NothingToSave).message, std::nullopt},
 
       {"engine: ran", EngineStartReport(LaunchOutcome::Exited, kEngine, L""), std::nullopt},
       // A missing engine has always been reported with this word alone.
@@ -182,7 +186,7 @@ TEST(Reports, EachOutcomeTellsTheUserItsMessage) {
   }
 }
 
-TEST(SaveReport, OnlyASaveThatStoredNothingKeepsTheWindowOpen) {
+TEST(SaveReport, OnlyASaveThatStoredNothingOfWhatItHadKeepsTheWindowOpen) {
   struct Case {
     SavedTo savedTo;
     bool done;
@@ -190,7 +194,8 @@ TEST(SaveReport, OnlyASaveThatStoredNothingKeepsTheWindowOpen) {
   const Case cases[] = {{SavedTo::Machine, true},
                         {SavedTo::User, true},
                         {SavedTo::MachineHiddenByUser, true},
-                        {SavedTo::Nowhere, false}};
+                        {SavedTo::Nowhere, false},
+                        {SavedTo::NothingToSave, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.savedTo));
     EXPECT_EQ(SaveReport(c.savedTo).done, c.done);

@@ -1,6 +1,5 @@
 // Reading rules, stored texts, defaults and the load and save order of the settings record.
 #include "settings/settings_record.h"
-#include "settings/settings_record_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "settings/registry_data.h"
+#include "settings/settings_record_testing.h"
 
 namespace halvorine {
 namespace {
@@ -413,30 +413,67 @@ TEST(LoadManagedRecord, MachinePolicyThenUserPolicyThenUserThenMachine) {
   }
 }
 
-TEST(LoadManagedRecord, APolicyTextIsReadByItsSettingsRule) {
+// A policy counts only with a value its setting can take; any other text is as if the policy were
+// not there, and the next layer decides, here the user's own value.
+TEST(LoadManagedRecord, APolicyCountsOnlyWithAValueOfItsSetting) {
   struct Case {
     std::wstring_view name;
     std::wstring policyText;
     int SettingsRecord::*member;
-    int expected;
+    int expected;  // what the policy gives when it counts
+    bool counts;
   };
-  // The user's own values would give the opposite in every case.
+  // The user's own values, each different from every value a policy below gives.
   const ValueMap user = {{L"UseDesktopSettings", {StoredValue::Text, L"1"}},
                          {L"VideoMode", {StoredValue::Text, L"1600x1200"}},
                          {L"SFX", {StoredValue::Text, L"1"}},
                          {L"Blur", {StoredValue::Text, L"0"}},
-                         {L"Volume", {StoredValue::Text, L"5"}}};
+                         {L"Antialias", {StoredValue::Text, L"1"}},
+                         {L"Volume", {StoredValue::Text, L"3"}}};
+  const auto own = [&user](std::wstring_view name, int SettingsRecord::*member) {
+    SettingsRecord record = DesignRecord();
+    record.videoIndex = 0;
+    ApplyStoredText(Field(name), user.find(name)->second.text, record);
+    return record.*member;
+  };
+  using R = SettingsRecord;
   const Case cases[] = {
-      {L"Blur", L"1", &SettingsRecord::blur, 1},
-      {L"SFX", L"0", &SettingsRecord::sfx, 0},
-      {L"SFX", L"2", &SettingsRecord::sfx, 0},
-      {L"SFX", L" 1", &SettingsRecord::sfx, 0},
-      {L"UseDesktopSettings", L"0", &SettingsRecord::useDesktop, 0},
-      {L"VideoMode", L"1024x768", &SettingsRecord::videoIndex, 2},
-      {L"VideoMode", L"1024X768", &SettingsRecord::videoIndex, 0},  // no item: 640x480
-      {L"Volume", L"7.9", &SettingsRecord::volume, 7},
-      {L"Volume", L"loud", &SettingsRecord::volume, 10},
-      {L"Volume", L"0", &SettingsRecord::volume, 0},
+      // Check boxes: exactly "0" or "1".
+      {L"Blur", L"1", &R::blur, 1, true},
+      {L"SFX", L"0", &R::sfx, 0, true},
+      {L"UseDesktopSettings", L"0", &R::useDesktop, 0, true},
+      {L"Blur", L"true", &R::blur, 0, false},
+      {L"Blur", L" 1", &R::blur, 0, false},
+      {L"Blur", L"1 ", &R::blur, 0, false},
+      {L"Blur", L"01", &R::blur, 0, false},
+      {L"SFX", L"2", &R::sfx, 0, false},
+      {L"SFX", L"-1", &R::sfx, 0, false},
+      {L"Antialias", L"yes", &R::antialias, 0, false},
+      // The video mode: one of the five items exactly.
+      {L"VideoMode", L"640x480", &R::videoIndex, 0, true},
+      {L"VideoMode", L"1024x768", &R::videoIndex, 2, true},
+      {L"VideoMode", L"1920x1080", &R::videoIndex, 0, false},
+      {L"VideoMode", L"1024X768", &R::videoIndex, 0, false},
+      {L"VideoMode", L" 800x600", &R::videoIndex, 0, false},
+      {L"VideoMode", L"800x600 ", &R::videoIndex, 0, false},
+      {L"VideoMode", L"2", &R::videoIndex, 0, false},
+      // The volume: a whole number from 0 to 10 in digits alone.
+      {L"Volume", L"0", &R::volume, 0, true},
+      {L"Volume", L"5", &R::volume, 5, true},
+      {L"Volume", L"10", &R::volume, 10, true},
+      {L"Volume", L"05", &R::volume, 5, true},
+      {L"Volume", L"010", &R::volume, 10, true},
+      {L"Volume", L"11", &R::volume, 0, false},
+      {L"Volume", L"100", &R::volume, 0, false},
+      {L"Volume", L"99999999999999999999", &R::volume, 0, false},
+      {L"Volume", L" 5", &R::volume, 0, false},
+      {L"Volume", L"5 ", &R::volume, 0, false},
+      {L"Volume", L"abc", &R::volume, 0, false},
+      {L"Volume", L"7.9", &R::volume, 0, false},
+      {L"Volume", L"7.0", &R::volume, 0, false},
+      {L"Volume", L"+5", &R::volume, 0, false},
+      {L"Volume", L"-0", &R::volume, 0, false},
+      {L"Volume", L"\uff15", &R::volume, 0, false},  // a full-width digit
   };
   for (const Case& c : cases) {
     for (bool machineWide : {true, false}) {
@@ -454,12 +491,42 @@ TEST(LoadManagedRecord, APolicyTextIsReadByItsSettingsRule) {
                                      RawReader(machineWide ? none : policy, reads[1]),
                                      RawReader(user, reads[2]), RawReader(machine, reads[3])},
                                     root, record, locked));
-      EXPECT_EQ(record.*c.member, c.expected);
+      EXPECT_EQ(record.*c.member, c.counts ? c.expected : own(c.name, c.member));
       LockedFields expectedLocks{};
-      expectedLocks[FieldIndex(c.name)] = true;
+      expectedLocks[FieldIndex(c.name)] = c.counts;
       EXPECT_EQ(locked, expectedLocks);
+      EXPECT_EQ(IsSettingValue(Field(c.name), c.policyText), c.counts);
     }
   }
+}
+
+// A machine policy without a value of its setting leaves the choice to the user's policy, which
+// then locks the setting; the user's own value never comes into it.
+TEST(LoadManagedRecord, AnInvalidMachinePolicyGivesWayToTheUsersPolicy) {
+  const ValueMap machinePolicy = {{L"Volume", {StoredValue::Text, L"11"}},
+                                  {L"Blur", {StoredValue::Text, L"true"}},
+                                  {L"VideoMode", {StoredValue::Text, L"1920x1080"}}};
+  const ValueMap userPolicy = {{L"Volume", {StoredValue::Text, L"4"}},
+                               {L"Blur", {StoredValue::Text, L"1"}}};
+  const ValueMap user = {{L"Volume", {StoredValue::Text, L"3"}},
+                         {L"Blur", {StoredValue::Text, L"0"}},
+                         {L"VideoMode", {StoredValue::Text, L"1280x960"}}};
+  const ValueMap machine = {{L"Root", {StoredValue::Text, L"C:\\Saver"}}};
+  std::vector<std::wstring> reads[4];
+  SettingsRecord record = DesignRecord();
+  std::wstring root;
+  LockedFields locked{};
+  ASSERT_TRUE(
+      LoadManagedRecord({RawReader(machinePolicy, reads[0]), RawReader(userPolicy, reads[1]),
+                         RawReader(user, reads[2]), RawReader(machine, reads[3])},
+                        root, record, locked));
+  EXPECT_EQ(record.volume, 4);
+  EXPECT_EQ(record.blur, 1);
+  EXPECT_EQ(record.videoIndex, 3) << "no policy sets the mode: the user's own";
+  LockedFields expectedLocks{};
+  expectedLocks[FieldIndex(L"Volume")] = true;
+  expectedLocks[FieldIndex(L"Blur")] = true;
+  EXPECT_EQ(locked, expectedLocks);
 }
 
 TEST(LoadManagedRecord, TheInstallRootNeverComesFromAPolicy) {
@@ -554,6 +621,30 @@ TEST(SaveLayered, TheUsersKeyTakesTheSettingsOnlyWhenTheMachineRefusesAccess) {
     EXPECT_EQ(savedTo, c.savedTo);
     EXPECT_EQ(userTried, c.userTried);
     EXPECT_EQ(userCleared, c.userCleared);
+  }
+}
+
+// With every setting locked there is nothing to save: OK touches no key, so it neither creates one
+// nor fails for lack of rights. One free setting is enough to save as usual.
+TEST(SaveLayered, WithEverySettingLockedNoKeyIsTouched) {
+  for (WriteStatus status : {WriteStatus::Stored, WriteStatus::AccessDenied}) {
+    SCOPED_TRACE(testing::Message() << "keys answer " << static_cast<int>(status));
+    int calls = 0;
+    const auto key = [&] {
+      ++calls;
+      return status;
+    };
+    const SaveLayers layers{key, key, key};
+    LockedFields all;
+    all.fill(true);
+    EXPECT_EQ(SaveLayered(layers, all), SavedTo::NothingToSave);
+    EXPECT_EQ(calls, 0);
+
+    LockedFields allButOne = all;
+    allButOne[FieldIndex(L"Antialias")] = false;
+    EXPECT_EQ(SaveLayered(layers, allButOne),
+              status == WriteStatus::Stored ? SavedTo::Machine : SavedTo::Nowhere);
+    EXPECT_GT(calls, 0);
   }
 }
 

@@ -2,10 +2,13 @@
 // own settings, and both refusing keeps the window open.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "common/app_texts.h"
 #include "config_window/form1_layout.h"
+#include "startup/failure_reports.h"
 #include "tests/win/module_fixture.h"
 #include "tests/win/test_support_win.h"
 
@@ -149,6 +152,39 @@ TEST_F(ModuleSettings, LockedSettingsAreShownGreyedAndOkLeavesTheirStoredValues)
   EXPECT_TRUE(test::SettingsKeyValues(Layer::UserPolicy).empty());
 }
 
+// Machine policies that hold no value of their setting are as if they were not there: the user's
+// policy sets the volume and locks it; blur and the mode stay the user's own, free to change.
+TEST_F(ModuleSettings, InvalidMachinePoliciesGiveWayToTheNextPlaceInTheWindowAndInRunMode) {
+  test::StoreSetting(L"Volume", L"11", Layer::MachinePolicy);
+  test::StoreSetting(L"Blur", L"true", Layer::MachinePolicy);
+  test::StoreSetting(L"VideoMode", L"1920x1080", Layer::MachinePolicy);
+  test::StoreSetting(L"Volume", L"4", Layer::UserPolicy);
+  test::StoreSetting(L"Volume", L"3", Layer::User);
+  test::StoreSetting(L"Blur", L"1", Layer::User);
+  test::StoreSetting(L"VideoMode", L"1280x960", Layer::User);
+
+  test::Process module;
+  const HWND form = OpenWindow(module);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(Volume(form), 4);
+  EXPECT_FALSE(IsWindowEnabled(Item(form, Form1Control::VolumeBar))) << "the user's policy locks";
+  EXPECT_EQ(test::WindowText(Item(form, Form1Control::VolumeLabel)), L"Volume [40%]");
+  EXPECT_TRUE(Checked(form, Form1Control::BlurBox));
+  EXPECT_TRUE(IsWindowEnabled(Item(form, Form1Control::BlurBox)));
+  EXPECT_EQ(VideoIndex(form), 3);
+  EXPECT_TRUE(IsWindowEnabled(Item(form, Form1Control::VideoList)));
+  Press(form, Form1Control::CancelButton);
+  ASSERT_TRUE(EndsWithoutMessage(module));
+
+  ReleaseEngine();
+  ASSERT_NO_FATAL_FAILURE(Start(module, L"/s"));
+  const auto record = WaitForEngineRecord(kDeadlineMs);
+  ASSERT_TRUE(record.has_value()) << "the engine was not started; "
+                                  << test::DescribeProcess(module);
+  EXPECT_EQ(record->first, EngineCommandStart() + L"1280x960-1011104");
+  EXPECT_TRUE(module.WaitExit(kDeadlineMs).has_value());
+}
+
 TEST_F(ModuleSettings, SaveToTheMachineKeyRemovesTheUsersOwnValues) {
   test::StoreSetting(L"SFX", L"0", Layer::User);
   test::StoreSetting(L"Volume", L"2", Layer::User);
@@ -194,6 +230,50 @@ TEST_F(ModuleSettings, BothKeysRefusedWarnsAndKeepsTheWindowWithTheEdits) {
   EXPECT_TRUE(test::SettingsKeyValues(Layer::User).empty());
 }
 
+// Every setting set by a policy: OK has nothing to save, so it closes the window without a word,
+// whether or not the keys may be written, and creates no key of the user's.
+TEST_F(ModuleSettings, OkWithEverySettingLockedClosesAndTouchesNoKey) {
+  struct Case {
+    const char* name;
+    bool machineReadOnly;
+    bool userReadOnly;  // the user's key exists, empty, and may not be written
+  };
+  const Case cases[] = {{"both keys writable", false, false},
+                        {"the machine's key read-only", true, false},
+                        {"both keys read-only", true, true}};
+  const std::pair<const wchar_t*, const wchar_t*> policies[] = {{L"UseDesktopSettings", L"0"},
+                                                                {L"VideoMode", L"1024x768"},
+                                                                {L"SFX", L"0"},
+                                                                {L"Comments", L"0"},
+                                                                {L"Blur", L"1"},
+                                                                {L"LowCPUusage", L"1"},
+                                                                {L"ShowFPS", L"0"},
+                                                                {L"Volume", L"2"},
+                                                                {L"Antialias", L"1"}};
+  for (const auto& [name, text] : policies) test::StoreSetting(name, text, Layer::MachinePolicy);
+  test::StoreSetting(L"Blur", L"0");
+  const auto machineBefore = test::SettingsKeyValues();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::DeleteSettingsKey(Layer::User);
+    std::optional<test::ReadOnlyKey> machine;
+    std::optional<test::ReadOnlyKey> user;
+    if (c.machineReadOnly) machine.emplace(Layer::Machine);
+    if (c.userReadOnly) user.emplace(Layer::User);
+    ASSERT_TRUE((!machine || machine->applied()) && (!user || user->applied()));
+
+    test::Process module;
+    const HWND form = OpenWindow(module);
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(IsWindowEnabled(Item(form, Form1Control::AntialiasBox)));
+    Press(form, Form1Control::OkButton);
+    EXPECT_TRUE(EndsWithoutMessage(module)) << test::DescribeProcess(module);
+    EXPECT_EQ(test::SettingsKeyValues(), machineBefore);
+    EXPECT_EQ(test::SettingsKeyExists(Layer::User), c.userReadOnly) << "no key of the user's made";
+    EXPECT_TRUE(test::SettingsKeyValues(Layer::User).empty());
+  }
+}
+
 TEST_F(ModuleSettings, RootInTheUsersKeyAloneIsNoInstall) {
   test::DeleteSettingsKey(Layer::Machine);
   test::StoreSetting(L"Root", test::FakeEngineDir(), Layer::User);
@@ -232,7 +312,7 @@ TEST_F(ModuleSettings, OwnOlderSettingsThatWouldStillWinAreReportedAfterOk) {
       ASSERT_NE(box, nullptr) << "no word that the user's older settings still win; "
                               << test::DescribeProcess(module);
       EXPECT_EQ(test::WindowText(box), kAppTitle);
-      EXPECT_EQ(test::MessageBoxText(box), kUserSettingsKeptText);
+      EXPECT_EQ(test::MessageBoxText(box), SaveReport(SavedTo::MachineHiddenByUser).message->text);
       EXPECT_TRUE(test::MessageBoxHasIcon(box));
       test::PressMessageBoxOk(box);
       EXPECT_TRUE(module.WaitExit(kDeadlineMs).has_value()) << "the save is done: the module ends";
