@@ -231,14 +231,18 @@ TEST(EngineMonitors, FollowsMonitorsThatComeGoAndChangeThenEndsOnInput) {
     EXPECT_TRUE(FollowedTo(engine.window, *layout));
     ASSERT_EQ(engine.process.WaitExit(0), std::nullopt) << "the change ended the engine";
   }
-  // The user's own move still ends it: through the system's input queue, as a mouse moves.
+  // The user's own move still ends it: through the system's input queue, as a hand moves a mouse,
+  // a stream of small moves. (A single jump is judged once the system has caught up with the
+  // display, which on a busy machine may be long after changes as many as these.)
   SetForegroundWindow(engine.window);
-  INPUT move{};
-  move.type = INPUT_MOUSE;
-  move.mi.dx = 40;
-  move.mi.dy = 40;
-  move.mi.dwFlags = MOUSEEVENTF_MOVE;
-  ASSERT_EQ(SendInput(1, &move, sizeof(move)), 1u);
+  for (int i = 0; i < 12 && engine.process.WaitExit(40) == std::nullopt; ++i) {
+    INPUT move{};
+    move.type = INPUT_MOUSE;
+    move.mi.dx = 8;
+    move.mi.dy = 8;
+    move.mi.dwFlags = MOUSEEVENTF_MOVE;
+    ASSERT_EQ(SendInput(1, &move, sizeof(move)), 1u);
+  }
   EXPECT_EQ(engine.process.WaitExit(kDeadlineMs), std::optional<DWORD>(0));
 }
 
