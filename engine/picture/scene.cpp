@@ -19,6 +19,12 @@ constexpr int kBeads = 24;
 // The capsule's glows, in its radius.
 constexpr float kHaloRadius = 3.2f;
 constexpr float kExhaustRadius = 1.1f;
+// Every periodic motion is reduced to its period in double before it becomes a float: a float
+// of seconds moves in steps of 62.5 ms after a week. The exhaust flickers at 37 radians a second.
+constexpr double kFlickerPeriod = 2 * std::numbers::pi / 37;
+// The stars drift 0.012 of the width a second, times their depth (0.3, 0.6 or 1): after this
+// each of them has crossed a whole number of widths (3, 6 and 10) and stands where it started.
+constexpr double kStarDriftPeriod = 2500.0 / 3.0;
 
 const Rgb kOrbitLine{150, 200, 255};
 const Rgb kOrbitGlow{40, 90, 255};
@@ -135,10 +141,30 @@ Scene::Scene(const SceneOptions& options, Paint paint)
     star.depth = layer < 0.6f ? 0.3f : layer < 0.9f ? 0.6f : 1.0f;
     star.brightness = (0.35f + 0.65f * random.Next()) * (0.4f + 0.6f * star.depth) * 255;
     star.twinkle = random.Next() * 2 * kPi;
+    star.twinklePeriod = 2 * std::numbers::pi / static_cast<double>(1.3f + star.twinkle);
     const float hue = random.Next();
     star.tint = hue < 0.6f ? Rgb{1, 1, 1} : hue < 0.85f ? Rgb{0.75f, 0.85f, 1} : Rgb{1, 0.9f, 0.7f};
     stars_.push_back(star);
   }
+}
+
+float Scene::ExhaustFlicker(double seconds) {
+  return 0.85f + 0.15f * std::sin(static_cast<float>(std::fmod(seconds, kFlickerPeriod)) * 37);
+}
+
+float Scene::StarDrift(double seconds) const {
+  return 0.012f * static_cast<float>(Width()) *
+         static_cast<float>(std::fmod(seconds, kStarDriftPeriod));
+}
+
+Scene::StarLight Scene::StarAt(const Star& star, float drift, double seconds) const {
+  const float w = static_cast<float>(Width());
+  float x = std::fmod(star.x - drift * star.depth, w);
+  if (x < 0) x += w;
+  const double t = seconds - std::floor(seconds / star.twinklePeriod) * star.twinklePeriod;
+  const float twinkle =
+      0.75f + 0.25f * std::sin(static_cast<float>(t) * (1.3f + star.twinkle) + star.twinkle * 5);
+  return {x, twinkle};
 }
 
 Vec2 Scene::OrbitPoint(float angle) const {
@@ -348,9 +374,8 @@ void Scene::DrawCapsule(CanvasRows& rows, const StoryMoment& moment,
   const float haloStrength = answer == Answer::None ? 0.35f : 0.35f + 0.5f * moment.answerOpacity;
   AddGlowFourAtATime(rows, pose.center, radius * kHaloRadius, halo * (haloStrength * shown));
   // The engine's exhaust flickers behind the tail.
-  const float flicker = 0.85f + 0.15f * std::sin(static_cast<float>(moment.seconds) * 37);
   AddGlowFourAtATime(rows, tail - forward * (radius * kExhaustRadius), radius * kExhaustRadius,
-                     Rgb{255, 150, 60} * (flicker * shown));
+                     Rgb{255, 150, 60} * (ExhaustFlicker(moment.seconds) * shown));
 
   const Vec2 window = pose.center + forward * (halfLength * 0.55f);
   const float windowRadius = radius * 0.5f;

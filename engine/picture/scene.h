@@ -72,6 +72,12 @@ class Scene {
     float brightness;
     float twinkle;
     Rgb tint;
+    double twinklePeriod;  // seconds, 2 pi / (1.3 + twinkle)
+  };
+  // A star's place across the frame and its twinkle (0.5 to 1) at a moment.
+  struct StarLight {
+    float x;
+    float twinkle;
   };
 
   // The capsule's size at a pose, and how far from its centre its light reaches.
@@ -97,6 +103,9 @@ class Scene {
   void PaintBackground(int top, int bottom);
   void PaintOrbit(LayerRows layer, bool front) const;
   void PaintCore(LayerRows layer) const;
+  static float ExhaustFlicker(double seconds);
+  float StarDrift(double seconds) const;
+  StarLight StarAt(const Star& star, float drift, double seconds) const;
   template <typename Target>
   void DrawStars(Target& target, double seconds) const;
   void DrawCapsuleBehind(CanvasRows& rows, const StoryMoment& moment, const CapsulePose& pose);
@@ -136,14 +145,11 @@ class Scene {
 // Stars add light to whatever lies under them: the frame, or the sky alone.
 template <typename Target>
 void Scene::DrawStars(Target& target, double seconds) const {
-  const float w = static_cast<float>(Width());
-  const float drift = 0.012f * w * static_cast<float>(std::fmod(seconds, 1e5));
+  const float drift = StarDrift(seconds);
   for (const Star& star : stars_) {
-    float x = std::fmod(star.x - drift * star.depth, w);
-    if (x < 0) x += w;
-    const float twinkle =
-        0.75f +
-        0.25f * std::sin(static_cast<float>(seconds) * (1.3f + star.twinkle) + star.twinkle * 5);
+    const StarLight at = StarAt(star, drift, seconds);
+    const float x = at.x;
+    const float twinkle = at.twinkle;
     const Rgb light = star.tint * (star.brightness * twinkle);
     AddPoint(target, {x, star.y}, light, options_.antialias);
     // The nearest stars get a faint cross of light.

@@ -111,8 +111,8 @@ void Engine::OnMouseMove(int x, int y, unsigned long long tick) {
   if (pointer_.Moved(x, y, tick)) End();
 }
 
-void Engine::ConfirmLoneMove(unsigned long long tick) {
-  if (pointer_.LoneMoveStands(tick)) End();
+void Engine::DisplayRoundTripReturned() {
+  if (pointer_.RoundTripReturned()) End();
 }
 
 }  // namespace ulvo

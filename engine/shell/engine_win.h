@@ -62,9 +62,12 @@ class Engine {
   // The pointer at (x, y) in screen coordinates, at `tick` milliseconds: ends the show when the
   // pointer rule takes the move for the user's.
   void OnMouseMove(int x, int y, unsigned long long tick);
-  // Ends the show for a lone move that the display did not explain in time.
-  void ConfirmLoneMove(unsigned long long tick);
-  bool AwaitsLoneMoveConfirmation() const { return pointer_.AwaitsDisplayChange(); }
+  // A lone jump of the pointer waits for the system to catch up with the display: while this is
+  // true, the window asks for a round trip, says it started, and says when it came back after
+  // comparing the monitors again. The answer that leaves the jump unexplained ends the show.
+  bool WantsDisplayRoundTrip() const { return pointer_.WantsRoundTrip(); }
+  void DisplayRoundTripStarted() { pointer_.RoundTripStarted(); }
+  void DisplayRoundTripReturned();
   // Ends the show, with the exit code of the program; the first end counts.
   void End(int exitCode = 0) {
     if (!ended_) ended_ = exitCode;

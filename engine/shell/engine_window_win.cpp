@@ -32,10 +32,9 @@ bool Drawing(HWND window) {
   return loop == nullptr || loop->Schedule().Drawing();
 }
 
-// While nobody can see the show the monitors are not checked, so the engine sleeps; except while a
-// lone pointer move waits for the display change that would explain it, as input still ends it.
-void PaceDisplayChecks(HWND window, const Engine& engine) {
-  if (Drawing(window) || engine.AwaitsLoneMoveConfirmation()) {
+// While nobody can see the show the monitors are not checked, so the engine sleeps.
+void PaceDisplayChecks(HWND window) {
+  if (Drawing(window)) {
     SetTimer(window, kDisplayCheckTimer, kDisplayCheckMilliseconds, nullptr);
   } else {
     KillTimer(window, kDisplayCheckTimer);
@@ -55,11 +54,44 @@ bool FollowDisplay(HWND window, Engine& engine) {
   return true;
 }
 
-void OnPower(HWND window, const Engine& engine, const PowerEvent& event) {
+void CALLBACK DisplayAnswered(HWND, UINT, ULONG_PTR data, LRESULT);
+
+// A lone jump of the pointer is judged once the system has caught up with the display. The
+// desktop window's thread takes the display's changes (under Wine on X it is the one that reads
+// them from the X server, and it may be seconds behind on a busy machine): it answers a message
+// only after it has looked at what it was told before, so the change that moved the pointer is
+// reported by then. Asked without waiting, so the frames go on meanwhile.
+void AskDisplay(HWND window, Engine& engine) {
+  if (!engine.WantsDisplayRoundTrip()) return;
+  if (SendMessageCallbackW(GetDesktopWindow(), WM_NULL, 0, 0, DisplayAnswered,
+                           reinterpret_cast<ULONG_PTR>(window))) {
+    engine.DisplayRoundTripStarted();
+  } else {
+    // Nobody to ask: the monitors compared with the move are all there is to know.
+    engine.End();
+  }
+}
+
+void CALLBACK DisplayAnswered(HWND, UINT, ULONG_PTR data, LRESULT) {
+  const auto window = reinterpret_cast<HWND>(data);
+  // The show may have ended meanwhile, and the handle been given to another window.
+  if (!IsWindow(window) || GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) {
+    return;
+  }
+  auto* engine = reinterpret_cast<Engine*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (engine == nullptr) return;
+  FollowDisplay(window, *engine);
+  if (!engine->Ended()) engine->DisplayRoundTripReturned();
+  if (!engine->Ended()) AskDisplay(window, *engine);
+  // Not called through the window procedure: the window goes with the show here.
+  if (engine->Ended()) DestroyWindow(window);
+}
+
+void OnPower(HWND window, const PowerEvent& event) {
   ShowLoop* loop = ShowLoopOf(window);
   if (loop == nullptr) return;
   loop->OnPower(event);
-  PaceDisplayChecks(window, engine);
+  PaceDisplayChecks(window);
 }
 
 LRESULT HandleMessage(HWND window, Engine* engine, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -79,7 +111,7 @@ LRESULT HandleMessage(HWND window, Engine* engine, UINT message, WPARAM wParam, 
       POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       ClientToScreen(window, &at);
       engine->OnMouseMove(at.x, at.y, GetTickCount64());
-      if (!Drawing(window)) PaceDisplayChecks(window, *engine);
+      if (!engine->Ended()) AskDisplay(window, *engine);
       return 0;
     }
     case WM_DISPLAYCHANGE:
@@ -87,17 +119,16 @@ LRESULT HandleMessage(HWND window, Engine* engine, UINT message, WPARAM wParam, 
       FollowDisplay(window, *engine);
       break;
     case WM_TIMER:
-      if (!FollowDisplay(window, *engine)) engine->ConfirmLoneMove(GetTickCount64());
-      if (!engine->Ended() && !Drawing(window)) PaceDisplayChecks(window, *engine);
+      FollowDisplay(window, *engine);
       return 0;
     case WM_POWERBROADCAST:
-      if (const auto event = ReadPowerBroadcast(wParam, lParam)) OnPower(window, *engine, *event);
+      if (const auto event = ReadPowerBroadcast(wParam, lParam)) OnPower(window, *event);
       return TRUE;
 #ifdef ULVO_BENCH_HOOKS
     // Only in the benchmark's build: the shipped engine takes display reports from the system
     // alone.
     case kBenchDisplayStateMessage:
-      OnPower(window, *engine,
+      OnPower(window,
               {PowerEvent::Kind::Display, DisplayPowerFromReport(static_cast<DWORD>(wParam))});
       return 0;
 #endif

@@ -1,4 +1,4 @@
-// A stream of moves is a hand; a lone jump waits to see whether the display explains it.
+// A stream of moves is a hand; a lone jump waits until the system has caught up with the display.
 #include "engine/show/pointer_rule.h"
 
 #include <cstdlib>
@@ -25,21 +25,36 @@ bool PointerRule::Moved(int x, int y, unsigned long long tick) {
   }
   if (!MovedBeyondTolerance(firstX_, firstY_, x, y)) return false;
   const bool moved = previousX != x || previousY != y;
-  if (moved && (lonePending_ || tick - previousTick <= kStreamMilliseconds)) return true;
-  lonePending_ = true;
-  loneTick_ = tick;
+  if (moved && tick - previousTick <= kStreamMilliseconds) return true;
+  // Only a jump to a new place needs judging again: the same place reported once more (as every
+  // window's change makes the system do) is the jump already pending.
+  if (!jumpPending_ || moved) {
+    jumpPending_ = true;
+    ++jump_;
+    roundTripsBack_ = 0;
+  }
   return false;
 }
 
-bool PointerRule::LoneMoveStands(unsigned long long tick) const {
-  return lonePending_ && tick - loneTick_ >= kLoneMoveConfirmMilliseconds;
+void PointerRule::RoundTripStarted() {
+  roundTripUnderway_ = true;
+  roundTripFor_ = jump_;
+}
+
+bool PointerRule::RoundTripReturned() {
+  if (!roundTripUnderway_) return false;
+  roundTripUnderway_ = false;
+  // Started before the latest jump: it tells nothing of it.
+  if (!jumpPending_ || roundTripFor_ != jump_) return false;
+  return ++roundTripsBack_ >= kRoundTrips;
 }
 
 void PointerRule::DisplayChanged(bool pointerKnown, int x, int y) {
   seen_ = pointerKnown;
   firstX_ = lastX_ = x;
   firstY_ = lastY_ = y;
-  lonePending_ = false;
+  jumpPending_ = false;
+  roundTripsBack_ = 0;
 }
 
 }  // namespace ulvo

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -17,6 +18,7 @@ namespace ulvo {
 // flashes, each over the last.
 class SceneTesting {
  public:
+  using StarLight = Scene::StarLight;
   static std::vector<Pixel> PaintersFrame(Scene& scene, const StoryMoment& moment) {
     Canvas frame = scene.background_;
     CanvasRows rows(frame, 0, frame.Height());
@@ -30,6 +32,15 @@ class SceneTesting {
     scene.DrawTravelFlash(rows, moment.travel, pose);
     return frame.Pixels();
   }
+  // Each star's place across the frame and its twinkle at a moment.
+  static std::vector<Scene::StarLight> Stars(const Scene& scene, double seconds) {
+    std::vector<Scene::StarLight> lights;
+    const float drift = scene.StarDrift(seconds);
+    for (const Scene::Star& star : scene.stars_)
+      lights.push_back(scene.StarAt(star, drift, seconds));
+    return lights;
+  }
+  static float ExhaustFlicker(double seconds) { return Scene::ExhaustFlicker(seconds); }
   // The frame before the trails are laid over it.
   static const std::vector<Pixel>& FrameBeforeTrails(const Scene& scene) {
     return scene.frame_.Pixels();
@@ -216,6 +227,60 @@ TEST(Scene, FramesFromThePrecomposedStillPartsAreThePaintersPicture) {
         }
         ASSERT_EQ(scene.Frame().Pixels(), trails);
       }
+    }
+  }
+}
+
+// A kiosk shows the scene for weeks: frames 1/60 s apart must move as evenly as in the first
+// minute, not in steps of a float of seconds (62.5 ms after a week, 2 s after a year).
+TEST(Scene, MotionStaysEvenAfterWeeksOfRunning) {
+  const Scene scene({1920, 1080, true, false, 42});
+  constexpr int kFrames = 60;
+  const auto at = [](double start, int frame) { return start + frame / 60.0; };
+  // Per frame: each star's step leftwards, and the mean change of the stars' twinkle.
+  struct Motion {
+    std::vector<std::vector<float>> steps;
+    std::vector<double> twinkleChange;
+  };
+  const auto motionFrom = [&](double start) {
+    Motion motion;
+    std::vector<SceneTesting::StarLight> last = SceneTesting::Stars(scene, at(start, 0));
+    for (int frame = 1; frame <= kFrames; ++frame) {
+      const std::vector<SceneTesting::StarLight> now = SceneTesting::Stars(scene, at(start, frame));
+      std::vector<float> steps;
+      double change = 0;
+      for (std::size_t i = 0; i < now.size(); ++i) {
+        float step = last[i].x - now[i].x;
+        if (step < 0) step += static_cast<float>(scene.Width());  // wrapped round
+        steps.push_back(step);
+        change += std::abs(now[i].twinkle - last[i].twinkle);
+      }
+      motion.steps.push_back(steps);
+      motion.twinkleChange.push_back(change / static_cast<double>(now.size()));
+      last = now;
+    }
+    return motion;
+  };
+  const Motion first = motionFrom(60);
+  ASSERT_FALSE(first.steps[0].empty());
+  double firstTwinkleChange = 0;
+  for (double change : first.twinkleChange) firstTwinkleChange += change / kFrames;
+
+  constexpr double kDay = 86400;
+  for (double start : {kDay, 7 * kDay, 30 * kDay, 365 * kDay}) {
+    SCOPED_TRACE(testing::Message() << start / kDay << " days");
+    const Motion later = motionFrom(start);
+    for (int frame = 0; frame < kFrames; ++frame) {
+      SCOPED_TRACE(frame);
+      const auto f = static_cast<std::size_t>(frame);
+      for (std::size_t i = 0; i < later.steps[f].size(); ++i) {
+        ASSERT_NEAR(later.steps[f][i], first.steps[f][i], 0.03f * first.steps[f][i])
+            << "star " << i;
+      }
+      EXPECT_NEAR(later.twinkleChange[f], firstTwinkleChange, 0.04 * firstTwinkleChange);
+      // The exhaust flickers 37 radians a second: as the exact curve says at that moment.
+      const double t = at(start, frame);
+      EXPECT_NEAR(SceneTesting::ExhaustFlicker(t), 0.85 + 0.15 * std::sin(37 * t), 2e-3);
     }
   }
 }

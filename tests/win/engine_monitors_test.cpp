@@ -231,25 +231,64 @@ TEST(EngineMonitors, FollowsMonitorsThatComeGoAndChangeThenEndsOnInput) {
     EXPECT_TRUE(FollowedTo(engine.window, *layout));
     ASSERT_EQ(engine.process.WaitExit(0), std::nullopt) << "the change ended the engine";
   }
-  // The user's own move still ends it: through the system's input queue, as a mouse moves.
+  // The user's own move still ends it: through the system's input queue, as a hand moves a mouse,
+  // a stream of small moves. (A single jump is judged once the system has caught up with the
+  // display, which on a busy machine may be long after changes as many as these.)
   SetForegroundWindow(engine.window);
-  INPUT move{};
-  move.type = INPUT_MOUSE;
-  move.mi.dx = 40;
-  move.mi.dy = 40;
-  move.mi.dwFlags = MOUSEEVENTF_MOVE;
-  ASSERT_EQ(SendInput(1, &move, sizeof(move)), 1u);
+  for (int i = 0; i < 12 && engine.process.WaitExit(40) == std::nullopt; ++i) {
+    INPUT move{};
+    move.type = INPUT_MOUSE;
+    move.mi.dx = 8;
+    move.mi.dy = 8;
+    move.mi.dwFlags = MOUSEEVENTF_MOVE;
+    ASSERT_EQ(SendInput(1, &move, sizeof(move)), 1u);
+  }
   EXPECT_EQ(engine.process.WaitExit(kDeadlineMs), std::optional<DWORD>(0));
 }
 
+// The X server moves the pointer when its place leaves the screen, and a busy Wine reports the
+// change seconds later: that move is the display's, however late the report, and never ends the
+// show. A key still does.
 TEST(EngineMonitors, KeyEndsTheEngineAfterAMonitorWentAway) {
+  struct Case {
+    const char* name;
+    POINT pointer;
+  };
+  const Case cases[] = {
+      {"the pointer on the primary, beyond the width the screen shrinks to", {1100, 600}},
+      {"the pointer on the monitor that goes", {-500, 300}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(SetMonitors(kTwoBesideEachOther));
+    ASSERT_TRUE(SetCursorPos(c.pointer.x, c.pointer.y));
+    RunningEngine engine = StartEngine();
+    ASSERT_NE(engine.window, nullptr) << NoWindowReason(engine);
+    ASSERT_TRUE(FollowedTo(engine.window, kTwoBesideEachOther));
+    ASSERT_TRUE(SetMonitors(kPrimaryAlone));
+    ASSERT_TRUE(FollowedTo(engine.window, kPrimaryAlone));
+    ASSERT_EQ(engine.process.WaitExit(0), std::nullopt) << "the pointer the display moved ended it";
+    ASSERT_TRUE(halvorine::test::SendKeyPress(engine.window, VK_SHIFT));
+    EXPECT_EQ(engine.process.WaitExit(kDeadlineMs), std::optional<DWORD>(0));
+  }
+}
+
+// A pen touching the tablet or a remote session's absolute move: one jump, no stream. Nothing
+// about the display explains it, so it ends the show.
+TEST(EngineMonitors, ASingleJumpOfThePointerEndsTheEngine) {
   ASSERT_TRUE(SetMonitors(kTwoBesideEachOther));
+  ASSERT_TRUE(SetCursorPos(300, 300));
   RunningEngine engine = StartEngine();
   ASSERT_NE(engine.window, nullptr) << NoWindowReason(engine);
   ASSERT_TRUE(FollowedTo(engine.window, kTwoBesideEachOther));
-  ASSERT_TRUE(SetMonitors(kPrimaryAlone));
-  ASSERT_TRUE(FollowedTo(engine.window, kPrimaryAlone));
-  ASSERT_TRUE(halvorine::test::SendKeyPress(engine.window, VK_SHIFT));
+  SetForegroundWindow(engine.window);
+  INPUT jump{};
+  jump.type = INPUT_MOUSE;
+  // Absolute over the virtual screen, 0 to 65535 each way: near its far right, low down.
+  jump.mi.dx = 60000;
+  jump.mi.dy = 50000;
+  jump.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
+  ASSERT_EQ(SendInput(1, &jump, sizeof(jump)), 1u);
   EXPECT_EQ(engine.process.WaitExit(kDeadlineMs), std::optional<DWORD>(0));
 }
 

@@ -220,8 +220,9 @@ TEST_F(EnginePower, InputEndsTheShowInEveryPowerState) {
   }
 }
 
-// A lone jump of the pointer is taken for the user's once no display change explains it within
-// seconds: that needs the display check to tick, displays off or not.
+// A lone jump of the pointer is taken for the user's once the system has answered the engine's
+// round trips and no display change explains it: that must happen with the displays off too,
+// while the display check does not tick.
 TEST_F(EnginePower, ALoneJumpWhileTheDisplaysAreOffStillEndsTheShow) {
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_TRUE(DrawnBeyond(0));
