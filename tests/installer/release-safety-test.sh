@@ -56,6 +56,16 @@ cd "$dir/work" || exit 1
 # The state of a folder: every name, size, time and checksum below it.
 snapshot() { (cd "$1" && find . -printf '%P %s %T@\n' | sort && find . -type f -exec sha256sum {} + | sort); }
 # Nothing but the release beside it, nothing in tmp/.
+# A run that exited with CODE, its output in refused.log, was refused with a message holding WORDS:
+# the output's only line when LINES is "alone", otherwise its only line from package.sh.
+expect_refused() {
+  local what=$1 code=$2 words=$3 lines=$4 count
+  [ "$code" -ne 0 ] || failed "$what: exit 0"
+  grep -qF -- "$words" "$dir/refused.log" || { cat "$dir/refused.log"; failed "$what: the message does not say: $words"; }
+  if [ "$lines" = alone ]; then count=$(wc -l <"$dir/refused.log"); else count=$(grep -c '^package.sh: ' "$dir/refused.log"); fi
+  [ "$count" = 1 ] || { cat "$dir/refused.log"; failed "$what: not one sentence"; }
+}
+
 no_leftovers() {
   local left
   left=$(find "$dir/work" "$dir/tmp" -mindepth 1 -maxdepth 1 ! -path "$dir/work/dist" -printf '%P ')
@@ -130,10 +140,7 @@ for destination in "${destinations[@]}"; do
   before=$(snapshot_fixture)
   # Run in the clone, where . is the source tree.
   (cd "$tree" && bash scripts/package.sh --from-builds "$folder" "$build64" "$build32") >"$dir/refused.log" 2>&1
-  code=$?
-  [ $code -ne 0 ] || failed "$what: exit 0"
-  grep -qF -- "$words" "$dir/refused.log" || { cat "$dir/refused.log"; failed "$what: the message does not say: $words"; }
-  [ "$(wc -l <"$dir/refused.log")" = 1 ] || { cat "$dir/refused.log"; failed "$what: not one sentence"; }
+  expect_refused "$what" $? "$words" alone
   [ "$(snapshot_fixture)" = "$before" ] || failed "$what: the fixture changed"
   no_leftovers "$what"
 done
@@ -161,10 +168,7 @@ for refusal in "${refusals[@]}"; do
   hollow=$win32
   [ "$what" = "build without programs" ] && hollow=$dir/hollow
   env "${assignments[@]}" bash "$package" --from-builds dist "$win64" "$hollow" >"$dir/refused.log" 2>&1
-  code=$?
-  [ $code -ne 0 ] || failed "$what: exit 0"
-  grep -qF -- "$words" "$dir/refused.log" || { cat "$dir/refused.log"; failed "$what: the message does not say: $words"; }
-  [ "$(grep -c '^package.sh: ' "$dir/refused.log")" = 1 ] || { cat "$dir/refused.log"; failed "$what: not one message"; }
+  expect_refused "$what" $? "$words" among-others
   [ "$(snapshot dist)" = "$earlier" ] || failed "$what: the earlier release changed"
   no_leftovers "$what"
 done

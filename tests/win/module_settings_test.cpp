@@ -65,6 +65,17 @@ class ModuleSettings : public test::Module {
     return end.ended;
   }
 
+  // Runs a new module in `module` and checks the engine's command line after its path.
+  void ExpectRunModeSettings(test::Process& module, const std::wstring& settings) {
+    ReleaseEngine();
+    ASSERT_NO_FATAL_FAILURE(Start(module, L"/s"));
+    const auto record = WaitForEngineRecord(kDeadlineMs);
+    ASSERT_TRUE(record.has_value()) << "the engine was not started; "
+                                    << test::DescribeProcess(module);
+    EXPECT_EQ(record->first, EngineCommandStart() + settings);
+    EXPECT_TRUE(module.WaitExit(kDeadlineMs).has_value());
+  }
+
   static std::vector<std::wstring> ValueNames(Layer layer) {
     std::vector<std::wstring> names;
     for (const auto& [name, value] : test::SettingsKeyValues(layer)) names.push_back(name);
@@ -108,13 +119,7 @@ TEST_F(ModuleSettings, UserWithoutRightsToTheMachineKeySavesSeesAndRunsTheirSett
   ASSERT_TRUE(EndsWithoutMessage(module));
 
   // And the screensaver hands them to the engine.
-  ReleaseEngine();
-  ASSERT_NO_FATAL_FAILURE(Start(module, L"/s"));
-  const auto record = WaitForEngineRecord(kDeadlineMs);
-  ASSERT_TRUE(record.has_value()) << "the engine was not started; "
-                                  << test::DescribeProcess(module);
-  EXPECT_EQ(record->first, EngineCommandStart() + L"1280x960-1001104");
-  EXPECT_TRUE(module.WaitExit(kDeadlineMs).has_value());
+  ASSERT_NO_FATAL_FAILURE(ExpectRunModeSettings(module, L"1280x960-1001104"));
 }
 
 // The organisation sets blur and the mode for the computer: the window shows them greyed, and OK
@@ -176,13 +181,7 @@ TEST_F(ModuleSettings, InvalidMachinePoliciesGiveWayToTheNextPlaceInTheWindowAnd
   Press(form, Form1Control::CancelButton);
   ASSERT_TRUE(EndsWithoutMessage(module));
 
-  ReleaseEngine();
-  ASSERT_NO_FATAL_FAILURE(Start(module, L"/s"));
-  const auto record = WaitForEngineRecord(kDeadlineMs);
-  ASSERT_TRUE(record.has_value()) << "the engine was not started; "
-                                  << test::DescribeProcess(module);
-  EXPECT_EQ(record->first, EngineCommandStart() + L"1280x960-1011104");
-  EXPECT_TRUE(module.WaitExit(kDeadlineMs).has_value());
+  ASSERT_NO_FATAL_FAILURE(ExpectRunModeSettings(module, L"1280x960-1011104"));
 }
 
 TEST_F(ModuleSettings, SaveToTheMachineKeyRemovesTheUsersOwnValues) {
