@@ -80,31 +80,40 @@ void Engine::Frame(double seconds) {
   auto render = [&](int top, int bottom, int) { scene_->RenderRows(moment, top, bottom); };
   pool_.RunRows(scene_->Height(), render);
   endStage(stages_.render);
+  const bool whole = redrawAll_ || alwaysWhole_;
   for (const auto& output : outputs_) {
+    const Rect& place = output->Place();
+    const OverlayTexts texts = ComposeTexts(
+        place.width, place.height, {options_.showFps, options_.comments}, meter_.Rate(), moment);
+    output->Plan(scene_->Damage(), texts, whole);
+    stages_.redrawnPixels += static_cast<double>(output->PlannedPixels());
+    stages_.monitorPixels += static_cast<double>(place.width) * place.height;
     auto scale = [&](int top, int bottom, int band) {
       output->Scale(scene_->Frame(), top, bottom, band);
     };
-    pool_.RunRows(output->Place().height, scale);
+    pool_.RunRows(place.height, scale);
     endStage(stages_.scale);
-    const Rect& place = output->Place();
-    DrawOverlayTexts(*output,
-                     ComposeTexts(place.width, place.height, {options_.showFps, options_.comments},
-                                  meter_.Rate(), moment));
+    output->DrawTexts(texts);
     endStage(stages_.texts);
   }
   chimes_.Play(chimeCues_.Frame(moment));
   meter_.Frame(seconds);
   ++frames_;
-  if (window_ == nullptr) return;
+  if (window_ == nullptr && testDc_ == nullptr) return;
+  redrawAll_ = false;
   stageStart = stageClock_.Now();
-  const halvorine::win::WindowDc dc(window_);
-  for (const auto& output : outputs_) output->Show(dc.get());
+  if (testDc_ != nullptr) {
+    for (const auto& output : outputs_) output->ShowPlanned(testDc_);
+  } else {
+    const halvorine::win::WindowDc dc(window_);
+    for (const auto& output : outputs_) output->ShowPlanned(dc.get());
+  }
   endStage(stages_.show);
 }
 
 void Engine::Present(HDC dc) {
-  RECT client;
-  GetClientRect(window_, &client);
+  RECT client{0, 0, layout_.window.width, layout_.window.height};
+  if (window_ != nullptr) GetClientRect(window_, &client);
   const int saved = SaveDC(dc);
   for (const auto& output : outputs_) {
     const Rect& place = output->Place();
@@ -113,6 +122,7 @@ void Engine::Present(HDC dc) {
   PatBlt(dc, 0, 0, client.right, client.bottom, BLACKNESS);
   RestoreDC(dc, saved);
   for (const auto& output : outputs_) output->Show(dc);
+  redrawAll_ = true;
 }
 
 void Engine::OnMouseMove(int x, int y, unsigned long long tick) {

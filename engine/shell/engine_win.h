@@ -44,10 +44,20 @@ class Engine {
   // Where the frames' time went, for benchmarks.
   const FrameStageSeconds& Stages() const { return stages_; }
 
-  // Draws the frame `seconds` after the start on every monitor.
+  // Draws the frame `seconds` after the start on every monitor. Scales and shows only what
+  // changed since the frame before, unless RedrawAll was called since.
   void Frame(double seconds);
-  // Everything: black wherever no frame is shown, then the frames.
+  // Everything: black wherever no frame is shown, then the frames. The next frame is shown whole.
   void Present(HDC dc);
+  // The next frame is scaled and shown whole: for when what the screen holds is not known (the
+  // displays come back on, the system resumes).
+  void RedrawAll() { redrawAll_ = true; }
+  // For tests: frames are shown on `dc` (in window coordinates) instead of the window, and with
+  // `always` every frame is drawn and shown whole, as a reference.
+  void ShowOnForTests(HDC dc, bool always) {
+    testDc_ = dc;
+    alwaysWhole_ = always;
+  }
 
   // The pointer at (x, y) in screen coordinates, at `tick` milliseconds: ends the show when the
   // pointer rule takes the move for the user's.
@@ -76,6 +86,9 @@ class Engine {
   FrameStageSeconds stages_;
   PointerRule pointer_;
   int exitCode_ = 0;
+  bool redrawAll_ = true;
+  bool alwaysWhole_ = false;
+  HDC testDc_ = nullptr;
 };
 
 }  // namespace ulvo

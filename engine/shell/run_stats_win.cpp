@@ -39,11 +39,12 @@ void WriteStats(std::uint64_t frames, double seconds, double firstFrame) {
 
 void WriteStageTimes(const FrameStageSeconds& stages, std::uint64_t frames) {
   const double perFrameMs = frames > 0 ? 1000.0 / static_cast<double>(frames) : 0;
-  char text[160];
-  const int length =
-      std::snprintf(text, sizeof(text), "render %.3f\nscale %.3f\ntexts %.3f\nshow %.3f\n",
-                    stages.render * perFrameMs, stages.scale * perFrameMs,
-                    stages.texts * perFrameMs, stages.show * perFrameMs);
+  const double redrawn = stages.monitorPixels > 0 ? stages.redrawnPixels / stages.monitorPixels : 0;
+  char text[200];
+  const int length = std::snprintf(text, sizeof(text),
+                                   "render %.3f\nscale %.3f\ntexts %.3f\nshow %.3f\nredrawn %.4f\n",
+                                   stages.render * perFrameMs, stages.scale * perFrameMs,
+                                   stages.texts * perFrameMs, stages.show * perFrameMs, redrawn);
   WriteTo(Environment(kStageTimesFileVariable), text, length);
 }
 

@@ -14,6 +14,9 @@ struct FrameStageSeconds {
   double scale = 0;
   double texts = 0;
   double show = 0;
+  // The pixels scaled and shown again, of all the frames' monitors' pixels.
+  double redrawnPixels = 0;
+  double monitorPixels = 0;
 };
 // Writes their means over `frames` to the file that kStageTimesFileVariable names, if set.
 void WriteStageTimes(const FrameStageSeconds& stages, std::uint64_t frames);
