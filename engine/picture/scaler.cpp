@@ -357,9 +357,21 @@ void Scaler::ScaleDamaged(const Pixel* source, Pixel* dest, const DamageMask& da
     const int tileRow = y / tile;
     const int end = std::min(bottom, (tileRow + 1) * tile);
     if (tileRow < damage.Rows()) {
-      damage.ForEachRun(tileRow, [&](int first, int last) {
-        ScaleRect(source, dest, y, end, first * tile, last * tile, band);
+      // Runs a few clean tiles apart are scaled as one, the clean ones again as they were:
+      // each run filters its source rows anew. Shrinking filters many rows, so a row goes whole.
+      const int gap = rows_.taps > 2 ? damage.Tiles() : 3;
+      int first = -1;
+      int last = -1;
+      damage.ForEachRun(tileRow, [&](int runFirst, int runLast) {
+        if (first >= 0 && runFirst - last <= gap) {
+          last = runLast;
+          return;
+        }
+        if (first >= 0) ScaleRect(source, dest, y, end, first * tile, last * tile, band);
+        first = runFirst;
+        last = runLast;
       });
+      if (first >= 0) ScaleRect(source, dest, y, end, first * tile, last * tile, band);
     }
     y = end;
   }

@@ -9,6 +9,9 @@
 namespace ulvo {
 namespace {
 
+// The most rectangles a frame is shown through; past them it is shown whole.
+constexpr std::size_t kMostClipRects = 192;
+
 halvorine::win::UniqueFont MakeFont(int height, int weight, bool antialias) {
   return halvorine::win::UniqueFont(CreateFontW(
       -height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
@@ -127,6 +130,11 @@ void MonitorOutput::ShowPlanned(HDC window) {
     openRects_.swap(nextOpen_);
   }
   if (rects_.empty()) return;
+  // A region of many rectangles costs more to make than copying all of them at once.
+  if (rects_.size() > kMostClipRects) {
+    Show(window);
+    return;
+  }
   if (rects_.size() == 1) {
     const RECT& r = rects_.front();
     BitBlt(window, r.left, r.top, r.right - r.left, r.bottom - r.top, dc_.get(),
