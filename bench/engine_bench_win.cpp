@@ -1,5 +1,6 @@
 // Benchmark: the engine's frame rate, processor use and peak memory per setting, where its
-// frames' time went, and how soon a huge requested mode draws; prints figures, judges nothing.
+// frames' time went and how much of the monitors it redrew, and how soon a huge requested mode
+// draws; prints figures, judges nothing.
 //
 // Usage: engine_bench [seconds per case] [engine path, Windows or Unix] [monitors|power|CASE]
 // The engine is the benchmark's build of it, UlvoBench.exe, unless given: the shipped Ulvo.exe
@@ -144,10 +145,16 @@ std::optional<Figures> Measure(const RunningEngine& program, double measureSecon
 std::wstring TakeStageTimes(const std::wstring& path) {
   const auto times = halvorine::test::TakeEngineStageTimes(path);
   if (!times) return L"";
-  wchar_t text[160];
-  std::swprintf(text, 160, L"render %.1f, scale %.1f, texts %.1f, show %.1f ms", times->renderMs,
+  wchar_t text[200];
+  std::swprintf(text, 200, L"render %.1f, scale %.1f, texts %.1f, show %.1f ms", times->renderMs,
                 times->scaleMs, times->textsMs, times->showMs);
-  return text;
+  std::wstring line = text;
+  if (times->redrawnShare >= 0) {
+    std::swprintf(text, 200, L"; %.1f %% of the monitors redrawn a frame",
+                  100 * times->redrawnShare);
+    line += text;
+  }
+  return line;
 }
 
 // The baseline beside this program: presents monitor-sized frames at the engine's rate.

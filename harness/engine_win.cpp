@@ -56,8 +56,10 @@ std::optional<EngineStageTimes> TakeEngineStageTimes(const std::wstring& path) {
   const std::optional<std::string> text = TakeFileText(path);
   if (!text) return std::nullopt;
   EngineStageTimes times;
-  if (std::sscanf(text->c_str(), "render %lf scale %lf texts %lf show %lf", &times.renderMs,
-                  &times.scaleMs, &times.textsMs, &times.showMs) != 4) {
+  // The share redrawn came later: a file without it still gives the times.
+  if (std::sscanf(text->c_str(), "render %lf scale %lf texts %lf show %lf redrawn %lf",
+                  &times.renderMs, &times.scaleMs, &times.textsMs, &times.showMs,
+                  &times.redrawnShare) < 4) {
     return std::nullopt;
   }
   return times;

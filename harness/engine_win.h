@@ -41,6 +41,7 @@ struct EngineStageTimes {
   double scaleMs = 0;
   double textsMs = 0;
   double showMs = 0;
+  double redrawnShare = -1;  // of the monitors' pixels scaled and shown again a frame
 };
 std::optional<EngineStageTimes> TakeEngineStageTimes(const std::wstring& path);
 

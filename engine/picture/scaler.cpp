@@ -107,7 +107,7 @@ Scaler::Axis Scaler::MakeAxis(int sourceSize, int destSize, int tapMultiple) {
 // One source row filtered across: per channel the weighted sum halved, at most 255 * 256 / 2,
 // so the mixing down can multiply it as a signed 16-bit number. Each pair of taps is one
 // multiply-add of 16-bit channels into 32-bit sums.
-void Scaler::FilterAcross(const Pixel* row, std::uint16_t* out) const {
+void Scaler::FilterAcross(const Pixel* row, std::uint16_t* out, int left, int right) const {
   const int taps = columns_.taps;
   const int* index = columns_.index.data();
   const std::uint16_t* weight = columns_.weight.data();
@@ -146,17 +146,17 @@ void Scaler::FilterAcross(const Pixel* row, std::uint16_t* out) const {
     return _mm_srai_epi32(_mm_add_epi32(one, _mm_madd_epi16(pair, weights)), 1);
   };
   if (taps == 2) {
-    StoreFiltered(pairOfPixel, out);
+    StoreFiltered(pairOfPixel, out, left, right);
   } else {
-    StoreFiltered(pixel, out);
+    StoreFiltered(pixel, out, left, right);
   }
 }
 
 // Stores the filtered row made one pixel at a time by pixel(x), as 32-bit sums of 4 channels.
 template <typename Pixel16>
-void Scaler::StoreFiltered(const Pixel16& pixel, std::uint16_t* out) const {
-  const int width = columns_.size;
-  int x = 0;
+void Scaler::StoreFiltered(const Pixel16& pixel, std::uint16_t* out, int left, int right) const {
+  const int width = right;
+  int x = left;
   for (; x + 2 <= width; x += 2) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * kChannels),
                      _mm_packs_epi32(pixel(x), pixel(x + 1)));
@@ -167,10 +167,11 @@ void Scaler::StoreFiltered(const Pixel16& pixel, std::uint16_t* out) const {
   }
 }
 
-// Stores a row of `width` pixels made two at a time by two(x) as 8 16-bit channels.
+// Stores pixels left to width (exclusive) of a row, made two at a time by two(x) as 8 16-bit
+// channels.
 template <typename Two>
-void StoreRow(const Two& two, int width, Pixel* out) {
-  int x = 0;
+void StoreRow(const Two& two, int left, int width, Pixel* out) {
+  int x = left;
   for (; x + 4 <= width; x += 4) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(two(x), two(x + 2)));
   }
@@ -186,7 +187,8 @@ void StoreRow(const Two& two, int width, Pixel* out) {
 
 // Destination row y mixed down its filtered source rows, two pixels a step: the sums weigh
 // 256 * 256 / 2 per level.
-void Scaler::MixDown(const std::uint16_t* const* rows, int y, Pixel* out) const {
+void Scaler::MixDown(const std::uint16_t* const* rows, int y, Pixel* out, int left,
+                     int right) const {
   const int taps = rows_.taps;
   const std::uint16_t* weight = &rows_.weight[static_cast<std::size_t>(y) * taps];
   const __m128i half = _mm_set1_epi32(1 << 14);
@@ -203,7 +205,7 @@ void Scaler::MixDown(const std::uint16_t* const* rows, int y, Pixel* out) const 
   auto finish = [](__m128i low, __m128i high) {
     return _mm_packs_epi32(_mm_srai_epi32(low, 15), _mm_srai_epi32(high, 15));
   };
-  const int width = columns_.size;
+  const int width = right;
   if (taps == 2) {  // enlarging, the common case: one pair, its weights held for the row
     const __m128i weights = pairWeights(0);
     const std::uint16_t* first = rows[0];
@@ -215,7 +217,7 @@ void Scaler::MixDown(const std::uint16_t* const* rows, int y, Pixel* out) const 
           mix(low, high, first, second, weights, x);
           return finish(low, high);
         },
-        width, out);
+        left, width, out);
     return;
   }
   StoreRow(
@@ -225,14 +227,15 @@ void Scaler::MixDown(const std::uint16_t* const* rows, int y, Pixel* out) const 
         for (int t = 0; t < taps; t += 2) mix(low, high, rows[t], rows[t + 1], pairWeights(t), x);
         return finish(low, high);
       },
-      width, out);
+      left, width, out);
 }
 
 // Twice the size both ways: every destination pixel weighs its nearest source pixel 3/4 and the
 // next one out 1/4 along each axis, the edge pixel standing in past the edges. Down first into
 // 3 * near + far, then across (3 * that + its neighbour + 8) / 16: the rounding of the general
-// path at these weights, to the bit.
-void Scaler::DoubleRow(const Pixel* source, int y, std::uint16_t* down, Pixel* out) const {
+// path at these weights, to the bit. Destination columns left to right (exclusive), both even.
+void Scaler::DoubleRow(const Pixel* source, int y, std::uint16_t* down, Pixel* out, int left,
+                       int right) const {
   const int width = sourceWidth_;
   const int nearRow = y / 2;
   const int farRow =
@@ -240,10 +243,15 @@ void Scaler::DoubleRow(const Pixel* source, int y, std::uint16_t* down, Pixel* o
   const Pixel* nearPixels = source + static_cast<std::size_t>(nearRow) * width;
   const Pixel* farPixels = source + static_cast<std::size_t>(farRow) * width;
   const __m128i zero = _mm_setzero_si128();
+  // The source columns written, and their neighbours either side.
+  const int first = left / 2;
+  const int end = right / 2;
+  const int downFirst = std::max(first - 1, 0);
+  const int downEnd = std::min(end + 1, width);
   // Source pixel i goes to down[i + 1], so that its neighbours -1 and width have a place.
   std::uint16_t* row = down + kChannels;
-  int x = 0;
-  for (; x + 4 <= width; x += 4) {
+  int x = downFirst;
+  for (; x + 4 <= downEnd; x += 4) {
     const __m128i nearFour = _mm_loadu_si128(reinterpret_cast<const __m128i*>(nearPixels + x));
     const __m128i farFour = _mm_loadu_si128(reinterpret_cast<const __m128i*>(farPixels + x));
     for (int half = 0; half < 2; ++half) {
@@ -255,55 +263,68 @@ void Scaler::DoubleRow(const Pixel* source, int y, std::uint16_t* down, Pixel* o
       _mm_storeu_si128(reinterpret_cast<__m128i*>(row + (x + 2 * half) * kChannels), sum);
     }
   }
-  for (; x < width; ++x) {
+  for (; x < downEnd; ++x) {
     for (int c = 0; c < kChannels; ++c) {
       row[x * kChannels + c] = static_cast<std::uint16_t>(3 * (nearPixels[x] >> (8 * c) & 0xFFu) +
                                                           (farPixels[x] >> (8 * c) & 0xFFu));
     }
   }
-  std::copy(row, row + kChannels, down);
-  std::copy(row + (width - 1) * kChannels, row + width * kChannels, row + width * kChannels);
+  if (downFirst == 0) std::copy(row, row + kChannels, down);
+  if (downEnd == width) {
+    std::copy(row + (width - 1) * kChannels, row + width * kChannels, row + width * kChannels);
+  }
 
   const __m128i eight = _mm_set1_epi16(8);
-  for (int i = 0; i < width; i += 2) {
-    const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(down + i * kChannels));
+  for (int i = first; i < end; i += 2) {
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(down + i * kChannels));
     const __m128i centre = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i * kChannels));
-    const __m128i right =
+    const __m128i after =
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + (i + 1) * kChannels));
     const __m128i centre3 =
         _mm_add_epi16(_mm_add_epi16(centre, centre), _mm_add_epi16(centre, eight));
-    const __m128i even = _mm_srli_epi16(_mm_add_epi16(centre3, left), 4);
-    const __m128i odd = _mm_srli_epi16(_mm_add_epi16(centre3, right), 4);
-    const __m128i first = _mm_unpacklo_epi64(even, odd);  // pixels 2i and 2i + 1
-    if (i + 1 < width) {
+    const __m128i even = _mm_srli_epi16(_mm_add_epi16(centre3, before), 4);
+    const __m128i odd = _mm_srli_epi16(_mm_add_epi16(centre3, after), 4);
+    const __m128i pair = _mm_unpacklo_epi64(even, odd);  // pixels 2i and 2i + 1
+    if (i + 1 < end) {
       const __m128i second = _mm_unpackhi_epi64(even, odd);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_packus_epi16(first, second));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_packus_epi16(pair, second));
     } else {
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * i), _mm_packus_epi16(first, first));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * i), _mm_packus_epi16(pair, pair));
     }
   }
 }
 
 void Scaler::ScaleRows(const Pixel* source, Pixel* dest, int top, int bottom, int band) {
+  ScaleRect(source, dest, top, bottom, 0, columns_.size, band);
+}
+
+void Scaler::ScaleRect(const Pixel* source, Pixel* dest, int top, int bottom, int left, int right,
+                       int band) {
   const int width = columns_.size;
   top = std::max(top, 0);
   bottom = std::min(bottom, rows_.size);
-  if (bottom <= top) return;
+  left = std::max(left, 0);
+  right = std::min(right, width);
+  if (bottom <= top || right <= left) return;
+  auto at = [&](Pixel* pixels, int y) { return pixels + static_cast<std::size_t>(y) * width; };
   if (columns_.taps == 0 || rows_.taps == 0) {  // nothing to scale from
-    std::fill(dest + static_cast<std::size_t>(top) * width,
-              dest + static_cast<std::size_t>(bottom) * width, 0u);
+    for (int y = top; y < bottom; ++y) std::fill(at(dest, y) + left, at(dest, y) + right, 0u);
     return;
   }
   if (sourceWidth_ == width && sourceHeight_ == rows_.size) {  // the same size: a copy
-    std::copy(source + static_cast<std::size_t>(top) * width,
-              source + static_cast<std::size_t>(bottom) * width,
-              dest + static_cast<std::size_t>(top) * width);
+    for (int y = top; y < bottom; ++y) {
+      const Pixel* row = source + static_cast<std::size_t>(y) * width;
+      std::copy(row + left, row + right, at(dest, y) + left);
+    }
     return;
   }
   BandRows& rows = bands_[static_cast<std::size_t>(band)];
   if (doubling_) {
+    // Whole source columns: an odd edge takes in its pair, which gets what a full row gives it.
+    left &= ~1;
+    right += right & 1;
     for (int y = top; y < bottom; ++y) {
-      DoubleRow(source, y, rows.doubled.data(), dest + static_cast<std::size_t>(y) * width);
+      DoubleRow(source, y, rows.doubled.data(), at(dest, y), left, right);
     }
     return;
   }
@@ -317,12 +338,98 @@ void Scaler::ScaleRows(const Pixel* source, Pixel* dest, int top, int bottom, in
       const auto slot = static_cast<std::size_t>(index[t] % taps);
       std::uint16_t* filtered = rows.filtered.data() + slot * FilteredStride();
       if (rows.source[slot] != index[t]) {
-        FilterAcross(source + static_cast<std::size_t>(index[t]) * sourceWidth_, filtered);
+        FilterAcross(source + static_cast<std::size_t>(index[t]) * sourceWidth_, filtered, left,
+                     right);
         rows.source[slot] = index[t];
       }
       rows.used[static_cast<std::size_t>(t)] = filtered;
     }
-    MixDown(rows.used.data(), y, dest + static_cast<std::size_t>(y) * width);
+    MixDown(rows.used.data(), y, at(dest, y), left, right);
+  }
+}
+
+void Scaler::ScaleDamaged(const Pixel* source, Pixel* dest, const DamageMask& damage, int top,
+                          int bottom, int band) {
+  const int tile = damage.TileWidth();
+  top = std::max(top, 0);
+  bottom = std::min(bottom, rows_.size);
+  for (int y = top; y < bottom;) {
+    const int tileRow = y / tile;
+    const int end = std::min(bottom, (tileRow + 1) * tile);
+    if (tileRow < damage.Rows()) {
+      // Runs a few clean tiles apart are scaled as one, the clean ones again as they were:
+      // each run filters its source rows anew. Shrinking filters many rows, so a row goes whole.
+      const int gap = rows_.taps > 2 ? damage.Tiles() : 3;
+      int first = -1;
+      int last = -1;
+      damage.ForEachRun(tileRow, [&](int runFirst, int runLast) {
+        if (first >= 0 && runFirst - last <= gap) {
+          last = runLast;
+          return;
+        }
+        if (first >= 0) ScaleRect(source, dest, y, end, first * tile, last * tile, band);
+        first = runFirst;
+        last = runLast;
+      });
+      if (first >= 0) ScaleRect(source, dest, y, end, first * tile, last * tile, band);
+    }
+    y = end;
+  }
+}
+
+void Scaler::Footprint(const Axis& axis, int first, int end, int& low, int& high) {
+  const auto begin = axis.index.begin() + static_cast<std::ptrdiff_t>(first) * axis.taps;
+  const auto stop = axis.index.begin() + static_cast<std::ptrdiff_t>(end) * axis.taps;
+  const auto [lowest, highest] = std::minmax_element(begin, stop);
+  low = *lowest;
+  high = *highest;
+}
+
+void Scaler::MapDamage(const DamageMask& source, DamageMask& dest) {
+  if (columns_.taps == 0 || rows_.taps == 0 || source.Rows() < sourceHeight_) return;
+  const int tile = dest.TileWidth();
+  const int sourceTile = source.TileWidth();
+  // Each destination tile column's source tiles, worked out once for these tile sizes.
+  if (footprintTile_ != tile || footprintSourceTile_ != sourceTile) {
+    footprintTiles_.clear();
+    for (int left = 0; left < columns_.size; left += tile) {
+      int low = 0;
+      int high = 0;
+      Footprint(columns_, left, std::min(left + tile, columns_.size), low, high);
+      footprintTiles_.emplace_back(low / sourceTile, high / sourceTile);
+    }
+    footprintTile_ = tile;
+    footprintSourceTile_ = sourceTile;
+  }
+  std::vector<std::uint64_t>& merged = mergedDamage_;
+  merged.resize(static_cast<std::size_t>(source.Words()));
+  for (int tileRow = 0; tileRow < dest.Rows(); ++tileRow) {
+    const int top = tileRow * tile;
+    const int bottom = std::min(top + tile, rows_.size);
+    if (bottom <= top) break;
+    int low = 0;
+    int high = 0;
+    Footprint(rows_, top, bottom, low, high);
+    std::fill(merged.begin(), merged.end(), 0u);
+    bool any = false;
+    for (int y = low; y <= high; ++y) {
+      const std::uint64_t* bits = source.Row(y);
+      for (std::size_t w = 0; w < merged.size(); ++w) {
+        merged[w] |= bits[w];
+        any = any || bits[w] != 0;
+      }
+    }
+    if (!any) continue;
+    const int columns = std::min(dest.Tiles(), static_cast<int>(footprintTiles_.size()));
+    for (int column = 0; column < columns; ++column) {
+      const auto [firstTile, lastTile] = footprintTiles_[static_cast<std::size_t>(column)];
+      for (int t = firstTile; t <= lastTile; ++t) {
+        if ((merged[static_cast<std::size_t>(t >> 6)] >> (t & 63) & 1u) != 0) {
+          dest.MarkTiles(tileRow, column, column + 1);
+          break;
+        }
+      }
+    }
   }
 }
 

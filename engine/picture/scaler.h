@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
+#include "engine/picture/damage.h"
 #include "engine/show/colour.h"
 
 namespace ulvo {
@@ -23,6 +25,18 @@ class Scaler {
   // row, `dest` DestWidth(). Bands drawn at the same time must pass different `band` numbers,
   // below the count given to the constructor; the result does not depend on the band.
   void ScaleRows(const Pixel* source, Pixel* dest, int top, int bottom, int band);
+  // The same for columns left to right (exclusive) of those rows only: each pixel written is the
+  // one ScaleRows writes there, to the bit, and no other pixel is touched.
+  void ScaleRect(const Pixel* source, Pixel* dest, int top, int bottom, int left, int right,
+                 int band);
+  // Rows top to bottom of `dest` where `damage` (tile rows of the destination) marks them.
+  void ScaleDamaged(const Pixel* source, Pixel* dest, const DamageMask& damage, int top, int bottom,
+                    int band);
+
+  // Marks in `dest` (tile rows of the destination, square tiles) every tile with a pixel that
+  // reads a source pixel `source` (a row of tiles per source row) marks: what a change there can
+  // reach through the filter.
+  void MapDamage(const DamageMask& source, DamageMask& dest);
 
  private:
   // The source pixels each destination pixel along one axis blends: `taps` of them each, the
@@ -44,11 +58,14 @@ class Scaler {
   static constexpr std::uint32_t kWeightOne = 256;
   static Axis MakeAxis(int sourceSize, int destSize, int tapMultiple);
   std::size_t FilteredStride() const;
-  void FilterAcross(const Pixel* row, std::uint16_t* out) const;
+  void FilterAcross(const Pixel* row, std::uint16_t* out, int left, int right) const;
   template <typename Pixel16>
-  void StoreFiltered(const Pixel16& pixel, std::uint16_t* out) const;
-  void MixDown(const std::uint16_t* const* rows, int y, Pixel* out) const;
-  void DoubleRow(const Pixel* source, int y, std::uint16_t* down, Pixel* out) const;
+  void StoreFiltered(const Pixel16& pixel, std::uint16_t* out, int left, int right) const;
+  void MixDown(const std::uint16_t* const* rows, int y, Pixel* out, int left, int right) const;
+  void DoubleRow(const Pixel* source, int y, std::uint16_t* down, Pixel* out, int left,
+                 int right) const;
+  // The source pixels destination pixels first to end (exclusive) read along the axis.
+  static void Footprint(const Axis& axis, int first, int end, int& low, int& high);
 
   int sourceWidth_;
   int sourceHeight_;
@@ -58,6 +75,11 @@ class Scaler {
   // are fixed, so a faster loop gives the same picture.
   bool doubling_ = false;
   std::vector<BandRows> bands_;
+  std::vector<std::uint64_t> mergedDamage_;  // MapDamage's source rows of one tile row, merged
+  // MapDamage's source tiles, first and last, of each destination tile column.
+  std::vector<std::pair<int, int>> footprintTiles_;
+  int footprintTile_ = 0;
+  int footprintSourceTile_ = 0;
 };
 
 }  // namespace ulvo

@@ -126,7 +126,9 @@ Scene::Scene(const SceneOptions& options, Paint paint)
       // Nothing of the still parts is in the frame yet: all of every row is to be put there.
       drawnOver_(static_cast<std::size_t>(frame_.Height()), {Span{0, frame_.Width()}}),
       // Only blur keeps the fading copy of earlier frames.
-      trails_(options.blur ? options.width : 0, options.blur ? options.height : 0) {
+      trails_(options.blur ? options.width : 0, options.blur ? options.height : 0),
+      damage_(frame_.Width(), frame_.Height(), kSceneDamageTile),
+      fading_(trails_.Width(), trails_.Height(), kSceneDamageTile) {
   if (paint == Paint::Now) PaintStillRows(0, Height());
 
   Random random(options.salt);

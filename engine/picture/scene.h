@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/picture/canvas.h"
+#include "engine/picture/damage.h"
 #include "engine/picture/shapes.h"
 #include "engine/picture/vec2.h"
 #include "engine/show/colour.h"
@@ -48,6 +49,9 @@ class Scene {
   void RenderRows(const StoryMoment& moment, int top, int bottom);
   // The picture the last Render or RenderRows drew.
   const Canvas& Frame() const { return options_.blur ? trails_ : frame_; }
+  // Per row of Frame(), in tiles kSceneDamageTile wide, where it may differ from the picture the
+  // frame before it left there: every tile of the first frame. Set by RenderRows for its rows.
+  const DamageMask& Damage() const { return damage_; }
 
   CapsulePose CapsuleAt(double seconds) const;
   int Width() const { return frame_.Width(); }
@@ -139,6 +143,10 @@ class Scene {
   };
   std::vector<std::vector<Span>> drawnOver_;
   Canvas trails_;
+  // Where the last frame changed, and with blur where the trails still fade: there they differ
+  // from the frame, elsewhere they equal it, so only there can they change without it.
+  DamageMask damage_;
+  DamageMask fading_;
   std::vector<Star> stars_;
 };
 

@@ -60,24 +60,52 @@ class StarlitSky {
 void Scene::ApplyTrails(int top, int bottom) {
   // Each channel keeps the brighter of the new frame and the fading old one: moving lights
   // leave tails, while still parts stay exactly as drawn. Byte by byte, sixteen at a time; the
-  // unused top bytes stay 0 in both pictures.
-  const std::size_t begin = static_cast<std::size_t>(top) * Width() * sizeof(Pixel);
-  const std::size_t end = static_cast<std::size_t>(bottom) * Width() * sizeof(Pixel);
+  // unused top bytes stay 0 in both pictures. Only in tiles where the frame changed or the
+  // trails still fade: elsewhere they equal the frame, which stayed as it was.
+  const int width = Width();
   auto* trail = reinterpret_cast<unsigned char*>(trails_.Pixels().data());
   const auto* fresh = reinterpret_cast<const unsigned char*>(frame_.Pixels().data());
   auto fade = [](unsigned value) { return static_cast<unsigned char>((value * kTrailKeep) >> 8); };
-  std::size_t i = begin;
   const __m128i keep = _mm_set1_epi16(static_cast<short>(kTrailKeep));
   const __m128i zero = _mm_setzero_si128();
-  for (; i + 16 <= end; i += 16) {
-    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(trail + i));
-    const __m128i low = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(old, zero), keep), 8);
-    const __m128i high = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(old, zero), keep), 8);
-    const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fresh + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(trail + i),
-                     _mm_max_epu8(_mm_packus_epi16(low, high), now));
+  // Bytes begin to end of both pictures; true if the trails differ from the frame there after.
+  auto apply = [&](std::size_t i, std::size_t end) {
+    __m128i differ = zero;
+    for (; i + 16 <= end; i += 16) {
+      const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(trail + i));
+      const __m128i low = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(old, zero), keep), 8);
+      const __m128i high = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(old, zero), keep), 8);
+      const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fresh + i));
+      const __m128i kept = _mm_max_epu8(_mm_packus_epi16(low, high), now);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(trail + i), kept);
+      differ = _mm_or_si128(differ, _mm_xor_si128(kept, now));
+    }
+    bool fading = _mm_movemask_epi8(_mm_cmpeq_epi8(differ, zero)) != 0xFFFF;
+    for (; i < end; ++i) {
+      trail[i] = std::max(fade(trail[i]), fresh[i]);
+      fading = fading || trail[i] != fresh[i];
+    }
+    return fading;
+  };
+  const int words = damage_.Words();
+  for (int y = top; y < bottom; ++y) {
+    std::uint64_t* changed = damage_.Row(y);
+    std::uint64_t* fading = fading_.Row(y);
+    for (int w = 0; w < words; ++w) {
+      changed[w] |= fading[w];
+      fading[w] = 0;
+    }
+    const std::size_t row = static_cast<std::size_t>(y) * width;
+    damage_.ForEachRun(y, [&](int first, int end) {
+      for (int tile = first; tile < end; ++tile) {
+        const int left = tile * kSceneDamageTile;
+        const int right = std::min(left + kSceneDamageTile, width);
+        if (apply((row + left) * sizeof(Pixel), (row + right) * sizeof(Pixel))) {
+          fading_.MarkTiles(y, tile, tile + 1);
+        }
+      }
+    });
   }
-  for (; i < end; ++i) trail[i] = std::max(fade(trail[i]), fresh[i]);
 }
 
 const Canvas& Scene::Render(const StoryMoment& moment) {
@@ -142,6 +170,12 @@ void Scene::RenderRows(const StoryMoment& moment, int top, int bottom) {
     if (progress >= 0) MarkDrawnAround(rows, pose.center, FlashAt(progress, pose).reach);
   }
   DrawTravelFlash(rows, moment.travel, pose);
+  // What changed: where the last frame drew (put back above) and where this one drew.
+  for (int y = top; y < bottom; ++y) {
+    for (const Span& span : drawnOver_[static_cast<std::size_t>(y)]) {
+      damage_.Mark(y, span.left, span.right);
+    }
+  }
   if (options_.blur) ApplyTrails(top, bottom);
 }
 
@@ -150,8 +184,10 @@ void Scene::RestoreStillRows(int top, int bottom) {
     const auto row = static_cast<std::size_t>(y);
     const Pixel* still = still_.Pixels().data() + row * Width();
     Pixel* frame = frame_.Pixels().data() + row * Width();
+    damage_.ClearRow(y);
     for (const Span& span : drawnOver_[row]) {
       std::copy(still + span.left, still + span.right, frame + span.left);
+      damage_.Mark(y, span.left, span.right);
     }
     drawnOver_[row].clear();
   }

@@ -74,16 +74,22 @@ void Engine::Frame(double seconds, HWND window) {
   auto render = [&](int top, int bottom, int) { scene_->RenderRows(moment, top, bottom); };
   pool_.RunRows(scene_->Height(), render);
   StageEnded(FrameStage::Render);
+  const bool whole = redrawAll_;
   for (const auto& output : outputs_) {
+    const Rect& place = output->Place();
+    const OverlayTexts texts = ComposeTexts(
+        place.width, place.height, {options_.showFps, options_.comments}, meter_.Rate(), moment);
+    output->Plan(scene_->Damage(), texts, whole);
+    if (stageWatch_ != nullptr) {
+      stageWatch_->Redrawn(static_cast<double>(output->PlannedPixels()),
+                           static_cast<double>(place.width) * place.height);
+    }
     auto scale = [&](int top, int bottom, int band) {
       output->Scale(scene_->Frame(), top, bottom, band);
     };
-    pool_.RunRows(output->Place().height, scale);
+    pool_.RunRows(place.height, scale);
     StageEnded(FrameStage::Scale);
-    const Rect& place = output->Place();
-    DrawOverlayTexts(*output,
-                     ComposeTexts(place.width, place.height, {options_.showFps, options_.comments},
-                                  meter_.Rate(), moment));
+    output->DrawTexts(texts);
     StageEnded(FrameStage::Texts);
   }
   chimes_.Play(chimeCues_.Frame(moment));
@@ -92,8 +98,13 @@ void Engine::Frame(double seconds, HWND window) {
   if (window == nullptr) return;
   StageEnded(FrameStage::Between);
   const halvorine::win::WindowDc dc(window);
-  for (const auto& output : outputs_) output->Show(dc.get());
+  ShowFrame(dc.get());
   StageEnded(FrameStage::Show);
+}
+
+void Engine::ShowFrame(HDC dc) {
+  for (const auto& output : outputs_) output->ShowPlanned(dc);
+  redrawAll_ = false;
 }
 
 void Engine::Present(HDC dc, const RECT& client) {
@@ -105,6 +116,7 @@ void Engine::Present(HDC dc, const RECT& client) {
   PatBlt(dc, 0, 0, client.right, client.bottom, BLACKNESS);
   RestoreDC(dc, saved);
   for (const auto& output : outputs_) output->Show(dc);
+  redrawAll_ = true;
 }
 
 void Engine::OnMouseMove(int x, int y, unsigned long long tick) {

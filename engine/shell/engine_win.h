@@ -28,6 +28,8 @@ enum class FrameStage { Between, Render, Scale, Texts, Show };
 class FrameStageWatch {
  public:
   virtual void StageEnded(FrameStage stage) = 0;
+  // Of a monitor of `monitorPixels`, a frame scales and shows `pixels` again.
+  virtual void Redrawn(double pixels, double monitorPixels) = 0;
 
  protected:
   ~FrameStageWatch() = default;
@@ -53,11 +55,17 @@ class Engine {
   void WatchStages(FrameStageWatch* watch) { stageWatch_ = watch; }
 
   // Draws the frame `seconds` after the start on every monitor, and shows it in `window` unless
-  // that is nullptr.
+  // that is nullptr. Scales and shows only what changed since the frame shown before, unless
+  // RedrawAll was called since.
   void Frame(double seconds, HWND window);
+  // Shows the frame drawn last on `dc` (in window coordinates): what Frame planned to show.
+  void ShowFrame(HDC dc);
   // Everything of a window's client area `client`: black wherever no frame is shown, then the
-  // frames.
+  // frames. The next frame is shown whole.
   void Present(HDC dc, const RECT& client);
+  // The next frame is scaled and shown whole: for when what the screen holds is not known (the
+  // displays come back on, the system resumes).
+  void RedrawAll() { redrawAll_ = true; }
 
   // The pointer at (x, y) in screen coordinates, at `tick` milliseconds: ends the show when the
   // pointer rule takes the move for the user's.
@@ -90,6 +98,7 @@ class Engine {
   FrameStageWatch* stageWatch_ = nullptr;
   PointerRule pointer_;
   std::optional<int> ended_;
+  bool redrawAll_ = true;
 
   void StageEnded(FrameStage stage) {
     if (stageWatch_ != nullptr) stageWatch_->StageEnded(stage);

@@ -1,14 +1,20 @@
-// One monitor's picture: the frame scaled to the place it fills there, with the texts on top.
+// One monitor's picture: the frame scaled to the place it fills there, with the texts on top;
+// only what changed is scaled and shown again.
 #pragma once
 
 #include <windows.h>
 
+#include <array>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "common/win_handles.h"
 #include "engine/picture/canvas.h"
+#include "engine/picture/damage.h"
 #include "engine/picture/scaler.h"
 #include "engine/show/frame_layout.h"
+#include "engine/show/overlay.h"
 
 namespace ulvo {
 
@@ -26,17 +32,28 @@ class MonitorOutput {
   HFONT AnswerFont() const { return answerFont_.get(); }
   HFONT CounterFont() const { return counterFont_.get(); }
 
-  // Rows top to bottom (exclusive) of this output, drawn as band `band`; GDI must be done with
-  // the bits (GdiFlush).
+  // Works out which tiles this frame scales and shows: where the scene's damage reaches through
+  // the filter, and under the last frame's texts and this one's. Everything when `whole`, and
+  // in the first frame. GDI must be done with the bits (GdiFlush) before Scale.
+  void Plan(const DamageMask& sceneDamage, const OverlayTexts& texts, bool whole);
+  // Rows top to bottom (exclusive) of this output, drawn as band `band`, where the plan says.
   void Scale(const Canvas& frame, int top, int bottom, int band) {
-    scaler_.ScaleRows(frame.Pixels().data(), bits_, top, bottom, band);
+    scaler_.ScaleDamaged(frame.Pixels().data(), bits_, damage_, top, bottom, band);
   }
+  // The texts the plan was made with, each clipped to where it may reach.
+  void DrawTexts(const OverlayTexts& texts) const;
+  // The pixels the plan scales and shows again.
+  long long PlannedPixels() const;
 
+  // Everything, or only the tiles the plan shows again.
   void Show(HDC window) const {
     BitBlt(window, place_.left, place_.top, place_.width, place_.height, dc_.get(), 0, 0, SRCCOPY);
   }
+  void ShowPlanned(HDC window);
 
  private:
+  void MarkText(const TextBox& reach);
+
   Rect place_;  // in window coordinates
   Scaler scaler_;
   halvorine::win::UniqueFont captionFont_;
@@ -47,6 +64,21 @@ class MonitorOutput {
   // Declared last: the bitmap is put out of the DC before either is deleted.
   std::optional<halvorine::win::SelectedObject> selection_;
   Pixel* bits_ = nullptr;
+
+  DamageMask damage_;  // per row of tiles, what this frame scales and shows
+  bool whole_ = true;  // this frame shows everything
+  // Each text as last measured, by role, and where the texts of the last frame reached.
+  struct Measured {
+    std::wstring text;
+    TextBox reach;
+  };
+  std::array<Measured, 3> measured_;
+  std::array<TextBox, 3> reaches_{};  // this frame's texts, in their order
+  std::vector<TextBox> lastReaches_;
+  std::vector<RECT> rects_;     // ShowPlanned's, kept to spare allocations
+  std::vector<int> openRects_;  // those that reach the tile row above
+  std::vector<int> nextOpen_;
+  std::vector<unsigned char> regionData_;
 };
 
 }  // namespace ulvo

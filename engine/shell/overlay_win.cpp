@@ -35,7 +35,23 @@ UINT FormatFor(TextRole role) {
   return DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX;
 }
 
-void DrawShadowed(HDC dc, const MonitorOutput& output, const OverlayText& text) {
+int FontHeightFor(const MonitorOutput& output, TextRole role) {
+  const int height = output.Place().height;
+  switch (role) {
+    case TextRole::Counter:
+      return CounterTextHeight(height);
+    case TextRole::Caption:
+      return CaptionTextHeight(height);
+    case TextRole::Answer:
+      break;
+  }
+  return AnswerTextHeight(height);
+}
+
+void DrawShadowed(HDC dc, const MonitorOutput& output, const OverlayText& text,
+                  const TextBox& reach) {
+  const int saved = SaveDC(dc);
+  IntersectClipRect(dc, reach.left, reach.top, reach.right, reach.bottom);
   const halvorine::win::SelectedObject selected(dc, FontFor(output, text.role));
   const int length = static_cast<int>(text.text.size());
   const UINT format = FormatFor(text.role);
@@ -46,14 +62,28 @@ void DrawShadowed(HDC dc, const MonitorOutput& output, const OverlayText& text) 
   DrawTextW(dc, text.text.data(), length, &shadowPlace, format);
   SetTextColor(dc, ToColorRef(text.colour));
   DrawTextW(dc, text.text.data(), length, &place, format);
+  RestoreDC(dc, saved);
 }
 
 }  // namespace
 
-void DrawOverlayTexts(const MonitorOutput& output, const OverlayTexts& texts) {
+TextBox MeasureTextReach(const MonitorOutput& output, const OverlayText& text) {
+  HDC dc = output.Dc();
+  const halvorine::win::SelectedObject selected(dc, FontFor(output, text.role));
+  // The box's width, so that a caption wraps as it will be drawn.
+  RECT lines = ToRect(text.box);
+  DrawTextW(dc, text.text.data(), static_cast<int>(text.text.size()), &lines,
+            FormatFor(text.role) | DT_CALCRECT);
+  const Rect& place = output.Place();
+  return TextReach(text, lines.right - lines.left, lines.bottom - lines.top,
+                   TextMargin(FontHeightFor(output, text.role)), place.width, place.height);
+}
+
+void DrawOverlayTexts(const MonitorOutput& output, const OverlayTexts& texts,
+                      const TextBox* reaches) {
   HDC dc = output.Dc();
   SetBkMode(dc, TRANSPARENT);
-  for (int i = 0; i < texts.count; ++i) DrawShadowed(dc, output, texts.texts[i]);
+  for (int i = 0; i < texts.count; ++i) DrawShadowed(dc, output, texts.texts[i], reaches[i]);
 }
 
 }  // namespace ulvo

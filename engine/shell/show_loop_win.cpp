@@ -22,6 +22,8 @@ void ShowLoop::Attach(HWND window) {
 
 void ShowLoop::OnPower(const PowerEvent& event) {
   schedule_.Apply(event, clock_.Now());
+  // Displays that come back on, or a system that resumes, may have lost what was shown.
+  engine_.RedrawAll();
   if (running_) KeepFineTimer(schedule_.Drawing());
 }
 

@@ -19,11 +19,12 @@ void StageTimes::Write(std::uint64_t frames) const {
   auto mean = [&](FrameStage stage) {
     return seconds_[static_cast<std::size_t>(stage)] * perFrameMs;
   };
-  char text[160];
-  const int length =
-      std::snprintf(text, sizeof(text), "render %.3f\nscale %.3f\ntexts %.3f\nshow %.3f\n",
-                    mean(FrameStage::Render), mean(FrameStage::Scale), mean(FrameStage::Texts),
-                    mean(FrameStage::Show));
+  const double redrawn = monitorPixels_ > 0 ? redrawnPixels_ / monitorPixels_ : 0;
+  char text[200];
+  const int length = std::snprintf(
+      text, sizeof(text), "render %.3f\nscale %.3f\ntexts %.3f\nshow %.3f\nredrawn %.4f\n",
+      mean(FrameStage::Render), mean(FrameStage::Scale), mean(FrameStage::Texts),
+      mean(FrameStage::Show), redrawn);
   WriteToFileNamedBy(kStageTimesFileVariable, text, length);
 }
 

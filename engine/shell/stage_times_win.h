@@ -13,6 +13,10 @@ namespace ulvo {
 class StageTimes final : public FrameStageWatch {
  public:
   void StageEnded(FrameStage stage) override;
+  void Redrawn(double pixels, double monitorPixels) override {
+    redrawnPixels_ += pixels;
+    monitorPixels_ += monitorPixels;
+  }
   // Writes the stages' means over `frames` to the file that kStageTimesFileVariable names, if set.
   void Write(std::uint64_t frames) const;
 
@@ -20,6 +24,8 @@ class StageTimes final : public FrameStageWatch {
   Clock clock_;
   double lastEnd_ = 0;
   std::array<double, 5> seconds_{};  // by FrameStage
+  double redrawnPixels_ = 0;
+  double monitorPixels_ = 0;
 };
 
 }  // namespace ulvo

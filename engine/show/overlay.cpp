@@ -71,4 +71,28 @@ OverlayTexts ComposeTexts(int width, int height, TextChoice choice, double frame
   return texts;
 }
 
+int TextMargin(int fontHeight) { return fontHeight / 4 + 2; }
+
+TextBox TextReach(const OverlayText& text, int width, int height, int margin, int pictureWidth,
+                  int pictureHeight) {
+  const TextBox& box = text.box;
+  TextBox reach{box.left, box.top, box.left + width, box.top + height};
+  if (text.role != TextRole::Counter) {        // centred, each line on its own: the widest decides
+    const int centre2 = box.left + box.right;  // twice the centre
+    reach.left = (centre2 - width) / 2 - 1;
+    reach.right = (centre2 + width + 1) / 2 + 1;
+  }
+  const int shadow = std::max(text.shadow, 0);
+  reach = {reach.left - margin, reach.top - margin, reach.right + shadow + margin,
+           reach.bottom + shadow + margin};
+  const TextBox drawn{box.left, box.top, box.right + shadow, box.bottom + shadow};
+  reach.left = std::max({reach.left, drawn.left, 0});
+  reach.top = std::max({reach.top, drawn.top, 0});
+  reach.right = std::min({reach.right, drawn.right, pictureWidth});
+  reach.bottom = std::min({reach.bottom, drawn.bottom, pictureHeight});
+  if (reach.right < reach.left) reach.right = reach.left;
+  if (reach.bottom < reach.top) reach.bottom = reach.top;
+  return reach;
+}
+
 }  // namespace ulvo

@@ -56,6 +56,14 @@ struct OverlayText {
   int shadow = 1;
 };
 
+// The pixels a text's drawing may touch: its lines, `width` by `height` as measured, placed in
+// its box as its role aligns them, with its shadow and `margin` around for glyphs that reach past
+// their cells; within the box and its shadow's, which the drawing is clipped to, and the picture.
+TextBox TextReach(const OverlayText& text, int width, int height, int margin, int pictureWidth,
+                  int pictureHeight);
+// The margin TextReach is given for a font `fontHeight` pixels high.
+int TextMargin(int fontHeight);
+
 // The texts of one picture, in the order they are drawn.
 struct OverlayTexts {
   int count = 0;

@@ -2,6 +2,7 @@
 // and the same picture as the first, plain scaler at every ratio.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -183,6 +184,95 @@ TEST(Scaler, MatchesTheReferenceScaler) {
     EXPECT_LE(LargestDifference(result, expected, at), c.tolerance)
         << "pixel " << at % c.dw << "," << at / c.dw << std::hex << ": " << result[at]
         << " instead of " << expected[at];
+  }
+}
+
+// The sizes the damage paths are held at: each of the scaler's paths, at sizes that are no
+// multiple of a tile.
+struct DamageCase {
+  const char* name;
+  int sw, sh, dw, dh;
+};
+const DamageCase kDamageCases[] = {
+    {"enlarged", 61, 47, 157, 121}, {"doubled", 45, 33, 90, 66},
+    {"shrunk", 150, 110, 61, 45},   {"same size", 75, 41, 75, 41},
+    {"one row", 40, 1, 97, 3},      {"enlarged across, shrunk down", 30, 90, 71, 37},
+};
+
+// A rectangle scaled alone is what the whole picture has there, to the bit, and nothing else is
+// written: at odd and even edges, one pixel wide, the whole width.
+TEST(Scaler, ARectangleGetsExactlyThePixelsOfTheWholePicture) {
+  for (const DamageCase& c : kDamageCases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Pixel> source = Noise(c.sw * c.sh, 3);
+    const std::vector<Pixel> whole = Scale(source, c.sw, c.sh, c.dw, c.dh);
+    const std::vector<Pixel> other = Scale(Noise(c.sw * c.sh, 4), c.sw, c.sh, c.dw, c.dh);
+    struct Box {
+      int left, top, right, bottom;
+    };
+    const Box boxes[] = {{0, 0, c.dw, c.dh},
+                         {1, 1, 2, 2},
+                         {3, 2, 8, 9},
+                         {c.dw - 1, 0, c.dw, c.dh},
+                         {c.dw / 3, c.dh / 2, c.dw - 2, c.dh},
+                         {0, c.dh - 1, c.dw, c.dh},
+                         {2, 0, 35, 32}};
+    Scaler scaler(c.sw, c.sh, c.dw, c.dh, 2);
+    for (const Box& box : boxes) {
+      SCOPED_TRACE(testing::Message()
+                   << box.left << "," << box.top << " to " << box.right << "," << box.bottom);
+      std::vector<Pixel> dest = other;
+      scaler.ScaleRect(source.data(), dest.data(), box.top, box.bottom, box.left, box.right, 1);
+      for (int y = 0; y < c.dh; ++y) {
+        for (int x = 0; x < c.dw; ++x) {
+          const std::size_t i = static_cast<std::size_t>(y) * c.dw + x;
+          const bool inside = x >= std::min(box.left, c.dw) && x < std::min(box.right, c.dw) &&
+                              y >= box.top && y < std::min(box.bottom, c.dh);
+          // Doubling writes whole source columns: a pixel beside the box may get its own value.
+          const Pixel expected = inside ? whole[i] : dest[i] == whole[i] ? whole[i] : other[i];
+          ASSERT_EQ(dest[i], expected) << "pixel " << x << "," << y;
+          if (!inside && c.dw != 2 * c.sw) {
+            ASSERT_EQ(dest[i], other[i]) << "pixel " << x << "," << y;
+          }
+        }
+      }
+    }
+  }
+}
+
+// Source pixels changed here and there: the tiles their change can reach through the filter,
+// scaled again from the new source, give the new picture to the bit; and a change stays local.
+TEST(Scaler, RescalingTheMappedDamageGivesTheNewPicture) {
+  for (const DamageCase& c : kDamageCases) {
+    for (int changes : {1, 5, 40}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", " << changes << " pixels changed");
+      const std::vector<Pixel> before = Noise(c.sw * c.sh, 8);
+      std::vector<Pixel> after = before;
+      DamageMask sourceDamage(c.sw, c.sh, kSceneDamageTile);
+      std::uint32_t state = static_cast<std::uint32_t>(changes) * 77u;
+      for (int k = 0; k < changes; ++k) {
+        state = state * 1664525u + 1013904223u;
+        const int x = static_cast<int>(state >> 8) % c.sw;
+        const int y = static_cast<int>(state >> 20) % c.sh;
+        after[static_cast<std::size_t>(y) * c.sw + x] ^= 0x808080;
+        sourceDamage.Mark(y, x, x + 1);
+      }
+      const std::vector<Pixel> expected = Scale(after, c.sw, c.sh, c.dw, c.dh);
+      Scaler scaler(c.sw, c.sh, c.dw, c.dh, 2);
+      const int tile = 8;  // smaller than the engine's, so that these sizes have several
+      DamageMask damage(c.dw, (c.dh + tile - 1) / tile, tile);
+      scaler.MapDamage(sourceDamage, damage);
+      std::vector<Pixel> dest = Scale(before, c.sw, c.sh, c.dw, c.dh);
+      for (int band = 0; band < 2; ++band) {
+        scaler.ScaleDamaged(after.data(), dest.data(), damage, BandTop(c.dh, 2, band),
+                            BandTop(c.dh, 2, band + 1), band);
+      }
+      EXPECT_EQ(dest, expected);
+      if (changes == 1) {
+        EXPECT_GT(damage.Count(), 0);
+        EXPECT_LE(damage.Count(), 4 + (c.dw > 2 * c.sw ? 4 : 0)) << "a change spreads too far";
+      }
+    }
   }
 }
 

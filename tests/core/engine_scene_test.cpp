@@ -41,6 +41,7 @@ class SceneTesting {
     return lights;
   }
   static float ExhaustFlicker(double seconds) { return Scene::ExhaustFlicker(seconds); }
+  static const DamageMask& Fading(const Scene& scene) { return scene.fading_; }
   // The frame before the trails are laid over it.
   static const std::vector<Pixel>& FrameBeforeTrails(const Scene& scene) {
     return scene.frame_.Pixels();
@@ -315,6 +316,74 @@ TEST(Scene, BandsPaintedAtTheSameTimeGiveTheSingleThreadedPicture) {
         ASSERT_EQ(banded.Frame().Pixels(), expected);
       }
     }
+  }
+}
+
+// Every pixel that differs from the frame before lies in a tile the scene reports as damaged,
+// and the trails, laid only where the frame changed or they still fade, are the trails of the
+// whole frame to the bit: at the start, the answer, the departure and arrival with their
+// flashes, and a day later, with jumps between them, drawn in two uneven bands.
+TEST(Scene, DamageHoldsEveryChangeAndTrailsOnlyWhereTheyFadeAreTheWholeTrails) {
+  const double starts[] = {0.0, 5.2, 12.85, 15.15, 86400.1};
+  for (int flags = 0; flags < 4; ++flags) {
+    SCOPED_TRACE(testing::Message() << "flags " << flags);
+    const SceneOptions options{331, 203, (flags & 1) != 0, (flags & 2) != 0, 13};
+    Scene scene(options);
+    std::vector<Pixel> before;
+    std::vector<Pixel> trails(static_cast<std::size_t>(options.width) * options.height, 0);
+    long long damaged = 0;
+    long long tiles = 0;
+    for (double start : starts) {
+      for (int frame = 0; frame < 40; ++frame) {
+        const double t = start + frame / 60.0;
+        SCOPED_TRACE(t);
+        const StoryMoment moment = MomentAt(t, options.salt);
+        scene.RenderRows(moment, 0, 77);
+        scene.RenderRows(moment, 77, options.height);
+        const std::vector<Pixel>& now = scene.Frame().Pixels();
+        const DamageMask& damage = scene.Damage();
+        if (options.blur) {
+          const std::vector<Pixel>& fresh = SceneTesting::FrameBeforeTrails(scene);
+          for (std::size_t i = 0; i < trails.size(); ++i) {
+            Pixel kept = 0;
+            for (int shift = 0; shift < 24; shift += 8) {
+              const unsigned old = (trails[i] >> shift & 0xFFu) * 232 >> 8;
+              kept |= std::max(old, fresh[i] >> shift & 0xFFu) << shift;
+            }
+            trails[i] = kept;
+          }
+          ASSERT_EQ(now, trails) << "the trails differ from those of the whole frame";
+          // Where the scene says the trails rest, they are the frame.
+          const DamageMask& fading = SceneTesting::Fading(scene);
+          for (int y = 0; y < options.height; ++y) {
+            for (int x = 0; x < options.width; ++x) {
+              const std::size_t i = static_cast<std::size_t>(y) * options.width + x;
+              if (!fading.Test(y, x / kSceneDamageTile)) {
+                ASSERT_EQ(now[i], fresh[i]) << "pixel " << x << "," << y;
+              }
+            }
+          }
+        }
+        if (before.empty()) {
+          EXPECT_EQ(damage.Count(), damage.Size()) << "the first frame is not damaged whole";
+        } else {
+          for (int y = 0; y < options.height; ++y) {
+            for (int x = 0; x < options.width; ++x) {
+              const std::size_t i = static_cast<std::size_t>(y) * options.width + x;
+              if (now[i] != before[i]) {
+                ASSERT_TRUE(damage.Test(y, x / kSceneDamageTile))
+                    << "pixel " << x << "," << y << " changed outside the damage";
+              }
+            }
+          }
+          damaged += damage.Count();
+          tiles += damage.Size();
+        }
+        before = now;
+      }
+    }
+    // The stars twinkle everywhere, but most tiles stay as they were.
+    EXPECT_LT(damaged * 4, tiles * 3);
   }
 }
 

@@ -1,0 +1,100 @@
+// Where a picture changed since its last frame: per row of pixels or of tiles, one bit a tile of
+// columns.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <vector>
+
+namespace ulvo {
+
+// The scene's damage: per row of the frame, tiles this many pixels wide: small, as a monitor's tile
+// reads its neighbours' edge pixels through the filter.
+inline constexpr int kSceneDamageTile = 8;
+// A monitor's damage: square tiles this large, each scaled and shown whole.
+inline constexpr int kOutputDamageTile = 32;
+
+class DamageMask {
+ public:
+  DamageMask() = default;
+  // `rows` rows over a picture `width` pixels wide, in tiles `tileWidth` pixels wide; all clear.
+  DamageMask(int width, int rows, int tileWidth)
+      : width_(std::max(width, 0)),
+        rows_(std::max(rows, 0)),
+        tileWidth_(std::max(tileWidth, 1)),
+        tiles_((width_ + tileWidth_ - 1) / tileWidth_),
+        words_((tiles_ + 63) / 64),
+        bits_(static_cast<std::size_t>(rows_) * words_, 0) {}
+
+  int Width() const { return width_; }
+  int Rows() const { return rows_; }
+  int TileWidth() const { return tileWidth_; }
+  int Tiles() const { return tiles_; }  // tiles a row
+  int Words() const { return words_; }
+  std::uint64_t* Row(int row) { return bits_.data() + static_cast<std::size_t>(row) * words_; }
+  const std::uint64_t* Row(int row) const {
+    return bits_.data() + static_cast<std::size_t>(row) * words_;
+  }
+
+  void ClearRow(int row) { std::fill(Row(row), Row(row) + words_, 0u); }
+  void Clear() { std::fill(bits_.begin(), bits_.end(), 0u); }
+  void SetAll() {
+    for (int r = 0; r < rows_; ++r) MarkTiles(r, 0, tiles_);
+  }
+  // Marks the tiles that hold columns left to right (exclusive) of the row, clipped to it.
+  void Mark(int row, int left, int right) {
+    left = std::max(left, 0);
+    right = std::min(right, width_);
+    if (right <= left || row < 0 || row >= rows_) return;
+    MarkTiles(row, left / tileWidth_, (right - 1) / tileWidth_ + 1);
+  }
+  // Marks tiles first to end (exclusive) of the row.
+  void MarkTiles(int row, int first, int end) {
+    std::uint64_t* bits = Row(row);
+    for (int t = std::max(first, 0); t < std::min(end, tiles_); ++t) {
+      bits[t >> 6] |= std::uint64_t{1} << (t & 63);
+    }
+  }
+  bool Test(int row, int tile) const { return (Row(row)[tile >> 6] >> (tile & 63) & 1u) != 0; }
+  bool Any(int row) const {
+    const std::uint64_t* bits = Row(row);
+    return std::any_of(bits, bits + words_, [](std::uint64_t w) { return w != 0; });
+  }
+  // The tiles marked in all rows.
+  long long Count() const {
+    long long count = 0;
+    for (std::uint64_t w : bits_) count += std::popcount(w);
+    return count;
+  }
+  long long Size() const { return static_cast<long long>(rows_) * tiles_; }
+
+  // Calls run(first, end) for each run of marked tiles of the row, left to right.
+  template <typename Run>
+  void ForEachRun(int row, const Run& run) const {
+    const std::uint64_t* bits = Row(row);
+    int t = 0;
+    while (t < tiles_) {
+      const std::uint64_t word = bits[t >> 6] >> (t & 63);
+      if (word == 0) {
+        t = (t | 63) + 1;
+        continue;
+      }
+      t += std::countr_zero(word);
+      if (t >= tiles_) break;
+      const int first = t;
+      while (t < tiles_ && Test(row, t)) ++t;
+      run(first, t);
+    }
+  }
+
+ private:
+  int width_ = 0;
+  int rows_ = 0;
+  int tileWidth_ = 1;
+  int tiles_ = 0;
+  int words_ = 0;
+  std::vector<std::uint64_t> bits_;
+};
+
+}  // namespace ulvo

@@ -1,0 +1,243 @@
+// What the engine shows when it scales and shows only what changed, read back and held against
+// an engine that redraws everything each frame, pixel for pixel, in-process.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "common/win_handles.h"
+#include "engine/shell/engine_win.h"
+
+namespace ulvo {
+namespace {
+
+// A DIB section the size of the engine's window, standing for what the screen holds.
+class Screen {
+ public:
+  Screen(int width, int height) : width_(width), height_(height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    dc_.reset(CreateCompatibleDC(nullptr));
+    void* bits = nullptr;
+    bitmap_.reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    bits_ = static_cast<std::uint32_t*>(bits);
+    if (dc_ && bitmap_) selection_.emplace(dc_.get(), bitmap_.get());
+    Scribble(1);
+  }
+  bool Valid() const { return selection_.has_value() && bits_ != nullptr; }
+  HDC Dc() const { return dc_.get(); }
+  // Whatever a screen may hold that the engine did not put there.
+  void Scribble(std::uint32_t salt) {
+    GdiFlush();
+    std::uint32_t state = salt;
+    for (std::size_t i = 0; i < Size(); ++i) {
+      state = state * 1664525u + 1013904223u;
+      bits_[i] = state >> 8;
+    }
+  }
+  std::vector<std::uint32_t> Pixels() const {
+    GdiFlush();
+    return {bits_, bits_ + Size()};
+  }
+  int Width() const { return width_; }
+
+ private:
+  std::size_t Size() const { return static_cast<std::size_t>(width_) * height_; }
+
+  int width_;
+  int height_;
+  halvorine::win::UniqueMemoryDc dc_;
+  halvorine::win::UniqueBitmap bitmap_;
+  std::optional<halvorine::win::SelectedObject> selection_;
+  std::uint32_t* bits_ = nullptr;
+};
+
+// An engine that shows on a screen of its own.
+struct Shown {
+  std::unique_ptr<Engine> engine;
+  std::unique_ptr<Screen> screen;
+
+  Shown(const EngineOptions& options, bool alwaysWhole) {
+    engine = std::make_unique<Engine>(options, 11u);
+    always = alwaysWhole;
+  }
+  ::testing::AssertionResult LayOut(const std::vector<Rect>& monitors, std::uint32_t salt) {
+    if (!engine->LayOut(monitors)) return ::testing::AssertionFailure() << "no layout";
+    const Rect& window = engine->Layout().window;
+    screen = std::make_unique<Screen>(window.width, window.height);
+    if (!screen->Valid()) return ::testing::AssertionFailure() << "no screen";
+    screen->Scribble(salt);
+    return ::testing::AssertionSuccess();
+  }
+  // Draws the frame at `t` and shows it on the screen; the reference shows every frame whole.
+  void Frame(double t) {
+    if (always) engine->RedrawAll();
+    engine->Frame(t, nullptr);
+    engine->ShowFrame(screen->Dc());
+  }
+  void Present() {
+    const Rect& window = engine->Layout().window;
+    const RECT client{0, 0, window.width, window.height};
+    engine->Present(screen->Dc(), client);
+  }
+  bool always = false;
+};
+
+// The first pixel where the two screens differ, or "" when none does.
+std::string FirstDifference(const Screen& a, const Screen& b) {
+  const std::vector<std::uint32_t> first = a.Pixels();
+  const std::vector<std::uint32_t> second = b.Pixels();
+  if (first.size() != second.size()) return "screens of different sizes";
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    if (first[i] != second[i]) {
+      char text[96];
+      std::snprintf(text, sizeof(text), "pixel %d,%d: %06x where a whole redraw shows %06x",
+                    static_cast<int>(i % a.Width()), static_cast<int>(i / a.Width()),
+                    first[i] & 0xFFFFFFu, second[i] & 0xFFFFFFu);
+      return text;
+    }
+  }
+  return "";
+}
+
+struct OptionSet {
+  const char* name;
+  bool texts;  // the frame counter and the story's texts
+  bool blur;
+  bool antialias;
+};
+const OptionSet kOptionSets[] = {
+    {"texts", true, false, false},
+    {"texts, blur and antialias", true, true, true},
+    {"blur alone", false, true, false},
+};
+
+struct Scaling {
+  const char* name;
+  int width;  // the mode
+  int height;
+  std::vector<Rect> monitors;
+};
+const Scaling kScalings[] = {
+    {"enlarged", 320, 240, {{0, 0, 800, 600}}},
+    {"doubled", 400, 300, {{0, 0, 800, 600}}},
+    {"shrunk onto the smaller of two monitors", 640, 480, {{0, 0, 640, 480}, {640, 0, 360, 270}}},
+    {"letterboxed", 320, 240, {{0, 0, 960, 540}}},
+    {"at the desktop's size", 512, 384, {{0, 0, 512, 384}}},
+    {"two monitors, one left of the primary", 300, 200, {{0, 0, 600, 400}, {-500, 0, 500, 375}}},
+};
+
+// Stretches of frames from the start, the answer, the departure and its flash, the return and
+// its flash, and a day later, with a jump between each.
+const double kStarts[] = {0.0, 5.2, 12.85, 15.15, 86400.1};
+constexpr int kFramesEach = 6;
+
+EngineOptions OptionsFor(const OptionSet& set, int width, int height) {
+  EngineOptions options;
+  options.width = width;
+  options.height = height;
+  options.showFps = set.texts;
+  options.comments = set.texts;
+  options.blur = set.blur;
+  options.antialias = set.antialias;
+  return options;
+}
+
+TEST(EngineDamage, EveryFrameShowsWhatAWholeRedrawShows) {
+  for (const Scaling& scaling : kScalings) {
+    for (const OptionSet& set : kOptionSets) {
+      SCOPED_TRACE(testing::Message() << scaling.name << ", " << set.name);
+      const EngineOptions options = OptionsFor(set, scaling.width, scaling.height);
+      Shown damaged(options, false);
+      Shown whole(options, true);
+      ASSERT_TRUE(damaged.LayOut(scaling.monitors, 3));
+      ASSERT_TRUE(whole.LayOut(scaling.monitors, 3));
+      for (double start : kStarts) {
+        for (int frame = 0; frame < kFramesEach; ++frame) {
+          const double t = start + frame / 60.0;
+          SCOPED_TRACE(t);
+          damaged.Frame(t);
+          whole.Frame(t);
+          ASSERT_EQ(FirstDifference(*damaged.screen, *whole.screen), "");
+        }
+      }
+    }
+  }
+}
+
+// What the screen held is lost or unknown: the window uncovered and painted again, the displays
+// back on, another layout of the monitors. The frames after it still show the whole redraw.
+TEST(EngineDamage, AfterTheScreenIsLostTheFramesShowAWholeRedraw) {
+  const EngineOptions options = OptionsFor(kOptionSets[1], 320, 240);
+  const std::vector<Rect> monitors = {{0, 0, 800, 600}};
+  Shown damaged(options, false);
+  Shown whole(options, true);
+  ASSERT_TRUE(damaged.LayOut(monitors, 3));
+  ASSERT_TRUE(whole.LayOut(monitors, 3));
+  double t = 4.0;
+  auto frames = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      t += 1 / 60.0;
+      damaged.Frame(t);
+      whole.Frame(t);
+      ASSERT_EQ(FirstDifference(*damaged.screen, *whole.screen), "") << "at " << t;
+    }
+  };
+  ASSERT_NO_FATAL_FAILURE(frames(3));
+  {
+    SCOPED_TRACE("uncovered and painted");
+    damaged.screen->Scribble(5);
+    damaged.Present();
+    whole.Present();
+    ASSERT_EQ(FirstDifference(*damaged.screen, *whole.screen), "");
+    ASSERT_NO_FATAL_FAILURE(frames(3));
+  }
+  {
+    SCOPED_TRACE("displays back on");
+    damaged.screen->Scribble(6);
+    whole.screen->Scribble(6);
+    damaged.engine->RedrawAll();
+    ASSERT_NO_FATAL_FAILURE(frames(3));
+  }
+  {
+    SCOPED_TRACE("another layout of the same frame size, then of another");
+    for (const std::vector<Rect>& next : {std::vector<Rect>{{0, 0, 640, 480}, {640, 0, 800, 600}},
+                                          std::vector<Rect>{{0, 0, 200, 150}}}) {
+      ASSERT_TRUE(damaged.LayOut(next, 7));
+      ASSERT_TRUE(whole.LayOut(next, 7));
+      ASSERT_NO_FATAL_FAILURE(frames(3));
+    }
+  }
+}
+
+// The frames redraw only a part of a large monitor while little moves: the point of all this.
+TEST(EngineDamage, AFrameRedrawsOnlyPartOfALargeMonitor) {
+  const EngineOptions options = OptionsFor(kOptionSets[1], 400, 300);
+  Shown damaged(options, false);
+  ASSERT_TRUE(damaged.LayOut({{0, 0, 1600, 1200}}, 3));
+  struct RedrawnShare final : FrameStageWatch {
+    void StageEnded(FrameStage) override {}
+    void Redrawn(double pixels, double monitorPixels) override {
+      redrawn += pixels;
+      all += monitorPixels;
+    }
+    double redrawn = 0;
+    double all = 0;
+  } share;
+  damaged.engine->WatchStages(&share);
+  for (int frame = 0; frame < 20; ++frame) damaged.Frame(1.0 + frame / 60.0);
+  damaged.engine->WatchStages(nullptr);
+  ASSERT_GT(share.all, 0);
+  // The first frame is whole; the rest far less.
+  EXPECT_LT(share.redrawn / share.all, 0.5);
+}
+
+}  // namespace
+}  // namespace ulvo
