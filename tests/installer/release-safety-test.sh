@@ -91,7 +91,7 @@ grep -q '^no winget manifest: it needs the public address' "$dir/earlier.log" ||
 no_leftovers "a release made"
 earlier=$(snapshot dist)
 
-# Folders a release may not replace, each in a new fixture: a clone of this commit with this
+# Folders a release may not replace, each in a fixture as new: a clone of this commit with this
 # release command, copies of the two builds, a folder of someone's files, a release of this
 # command with a file added and one with a file changed. Each case: the folder, the two builds,
 # the words of its one-sentence refusal; nothing in the fixture may change.
@@ -134,14 +134,20 @@ destinations=(
   "the same build twice|$table/twice|$b64|$b64|the build $b64 is given twice"
 )
 snapshot_fixture() { (cd "$table" && find . -name .git -prune -o -printf '%P %s %T@\n' | sort && find . -name .git -prune -o -type f -exec sha256sum {} + | sort); }
+# A fixture that a case left as it was is as good as a new one: it is made again only after a
+# case changed it.
+make_fixture || { echo "FAIL making the fixture"; exit 1; }
+before=$(snapshot_fixture)
 for destination in "${destinations[@]}"; do
   IFS='|' read -r what folder build64 build32 words <<<"$destination"
-  make_fixture || { echo "FAIL making the fixture"; exit 1; }
-  before=$(snapshot_fixture)
   # Run in the clone, where . is the source tree.
   (cd "$tree" && bash scripts/package.sh --from-builds "$folder" "$build64" "$build32") >"$dir/refused.log" 2>&1
   expect_refused "$what" $? "$words" alone
-  [ "$(snapshot_fixture)" = "$before" ] || failed "$what: the fixture changed"
+  if [ "$(snapshot_fixture)" != "$before" ]; then
+    failed "$what: the fixture changed"
+    make_fixture || { echo "FAIL making the fixture"; exit 1; }
+    before=$(snapshot_fixture)
+  fi
   no_leftovers "$what"
 done
 rm -rf "$table"

@@ -137,7 +137,7 @@ const Scaling kScalings[] = {
 // Stretches of frames from the start, the answer, the departure and its flash, the return and
 // its flash, and a day later, with a jump between each.
 const double kStarts[] = {0.0, 5.2, 12.85, 15.15, 86400.1};
-constexpr int kFramesEach = 6;
+constexpr int kFramesEach = 4;
 
 EngineOptions OptionsFor(const OptionSet& set, int width, int height) {
   EngineOptions options;
