@@ -15,6 +15,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "common/dib_win.h"
 #include "engine/contract/ulvo_contract.h"
 #include "engine/show/pacing.h"
 
@@ -119,13 +120,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         for (int x = 0; x < width; ++x) {
           monitor.pixels[static_cast<std::size_t>(row) * width + x] ^= 0x00FFFFFF;
         }
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
+        const BITMAPINFO info = halvorine::win::TopDownBitmapInfo(width, height);
         SetDIBitsToDevice(dc, monitor.place.left, monitor.place.top, width, height, 0, 0, 0, height,
                           monitor.pixels.data(), &info, DIB_RGB_COLORS);
       }

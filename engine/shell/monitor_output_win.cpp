@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "common/dib_win.h"
 #include "engine/shell/overlay_win.h"
 #include "engine/show/overlay.h"
 
@@ -28,13 +29,7 @@ MonitorOutput::MonitorOutput(const Rect& place, int frameWidth, int frameHeight,
       captionFont_(MakeFont(CaptionTextHeight(place.height), FW_SEMIBOLD, antialias)),
       answerFont_(MakeFont(AnswerTextHeight(place.height), FW_BOLD, antialias)),
       counterFont_(MakeFont(CounterTextHeight(place.height), FW_BOLD, antialias)) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = place.width;
-  info.bmiHeader.biHeight = -place.height;  // top-down, as the scene lays out its rows
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  const BITMAPINFO info = halvorine::win::TopDownBitmapInfo(place.width, place.height);
   dc_.reset(CreateCompatibleDC(nullptr));
   void* bits = nullptr;
   bitmap_.reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));

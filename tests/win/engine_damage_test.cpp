@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/dib_win.h"
 #include "common/win_handles.h"
 #include "engine/shell/engine_win.h"
 
@@ -17,13 +18,7 @@ namespace {
 class Screen {
  public:
   Screen(int width, int height) : width_(width), height_(height) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = halvorine::win::TopDownBitmapInfo(width, height);
     dc_.reset(CreateCompatibleDC(nullptr));
     void* bits = nullptr;
     bitmap_.reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/dib_win.h"
 #include "common/win_handles.h"
 #include "engine/contract/ulvo_contract.h"
 #include "engine/show/frame_layout.h"
@@ -98,13 +99,7 @@ class ScreenShot {
     origin_ = {GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN)};
     width_ = GetSystemMetrics(SM_CXVIRTUALSCREEN);
     height_ = GetSystemMetrics(SM_CYVIRTUALSCREEN);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width_;
-    info.bmiHeader.biHeight = -height_;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = halvorine::win::TopDownBitmapInfo(width_, height_);
     const halvorine::win::WindowDc screen(nullptr);
     const halvorine::win::UniqueMemoryDc memory(CreateCompatibleDC(screen.get()));
     void* bits = nullptr;
