@@ -9,11 +9,38 @@
 
 namespace ulvo {
 
-// The scene's damage: per row of the frame, tiles this many pixels wide: small, as a monitor's tile
-// reads its neighbours' edge pixels through the filter.
-inline constexpr int kSceneDamageTile = 8;
-// A monitor's damage: square tiles this large, each scaled and shown whole.
-inline constexpr int kOutputDamageTile = 32;
+// The scene's damage: per row of the frame, a bit a pixel, so that a star's change stays the few
+// pixels it is once scaled onto a large monitor.
+inline constexpr int kSceneDamageTile = 1;
+// A monitor's damage: square tiles this large, each scaled whole. Small, so that a star's change
+// scales little more than its own pixels; tiles are shown in larger rectangles (see ShowPlanned).
+inline constexpr int kOutputDamageTile = 8;
+
+// Calls run(first, end) for each run of set bits among the first `count` bits of `bits` (bit i
+// of word i / 64), left to right.
+template <typename Run>
+void ForEachRunOf(const std::uint64_t* bits, int count, const Run& run) {
+  int t = 0;
+  while (t < count) {
+    const std::uint64_t word = bits[t >> 6] >> (t & 63);
+    if (word == 0) {
+      t = (t | 63) + 1;
+      continue;
+    }
+    t += std::countr_zero(word);
+    if (t >= count) break;
+    const int first = t;
+    // To the first clear bit, a word at a time.
+    while (t < count) {
+      const int ones = std::countr_one(bits[t >> 6] >> (t & 63));
+      const int left = 64 - (t & 63);
+      t += ones;
+      if (ones < left) break;
+    }
+    t = std::min(t, count);
+    run(first, t);
+  }
+}
 
 class DamageMask {
  public:
@@ -51,10 +78,29 @@ class DamageMask {
   }
   // Marks tiles first to end (exclusive) of the row.
   void MarkTiles(int row, int first, int end) {
+    first = std::max(first, 0);
+    end = std::min(end, tiles_);
+    if (end <= first) return;
     std::uint64_t* bits = Row(row);
-    for (int t = std::max(first, 0); t < std::min(end, tiles_); ++t) {
-      bits[t >> 6] |= std::uint64_t{1} << (t & 63);
+    const int firstWord = first >> 6;
+    const int lastWord = (end - 1) >> 6;
+    const std::uint64_t head = ~std::uint64_t{0} << (first & 63);
+    const std::uint64_t tail = ~std::uint64_t{0} >> (63 - ((end - 1) & 63));
+    if (firstWord == lastWord) {
+      bits[firstWord] |= head & tail;
+      return;
     }
+    bits[firstWord] |= head;
+    std::fill(bits + firstWord + 1, bits + lastWord, ~std::uint64_t{0});
+    bits[lastWord] |= tail;
+  }
+  // Marks the tiles between runs of the row that are at most `gap` tiles apart.
+  void JoinRuns(int row, int gap) {
+    int last = -1;
+    ForEachRun(row, [&](int first, int end) {
+      if (last >= 0 && first - last <= gap) MarkTiles(row, last, first);
+      last = end;
+    });
   }
   bool Test(int row, int tile) const { return (Row(row)[tile >> 6] >> (tile & 63) & 1u) != 0; }
   bool Any(int row) const {
@@ -72,20 +118,7 @@ class DamageMask {
   // Calls run(first, end) for each run of marked tiles of the row, left to right.
   template <typename Run>
   void ForEachRun(int row, const Run& run) const {
-    const std::uint64_t* bits = Row(row);
-    int t = 0;
-    while (t < tiles_) {
-      const std::uint64_t word = bits[t >> 6] >> (t & 63);
-      if (word == 0) {
-        t = (t | 63) + 1;
-        continue;
-      }
-      t += std::countr_zero(word);
-      if (t >= tiles_) break;
-      const int first = t;
-      while (t < tiles_ && Test(row, t)) ++t;
-      run(first, t);
-    }
+    ForEachRunOf(Row(row), tiles_, run);
   }
 
  private:

@@ -2,6 +2,8 @@
 // no fused or reordered arithmetic, so the results are identical.
 #include "engine/picture/glow.h"
 
+#include <vector>
+
 #if !defined(__SSE2__)
 #error "the glows need SSE2 (x86-64, or -msse2 for 32-bit x86)"
 #endif
@@ -44,25 +46,34 @@ __m128i AddToChannel(__m128i pixels, int shift, __m128 light) {
 void AddGlowFourAtATime(CanvasRows& rows, Vec2 center, float radius, Rgb color) {
   if (radius <= 0) return;
   const Bounds b = GlowBounds(rows, center, radius);
+  if (b.x1 <= b.x0 || b.y1 <= b.y0) return;
   const float inverse = 1 / (radius * radius);
+  // The columns' falloff, once for every row; whole groups of four, the last padded.
+  const int columns = b.x1 - b.x0;
+  std::vector<float> across(static_cast<std::size_t>((columns + 3) / 4 * 4));
   const __m128 centerX = _mm_set1_ps(center.x);
   const __m128 inverseSquare = _mm_set1_ps(inverse);
   const __m128 signBit = _mm_set1_ps(-0.0f);
+  for (int i = 0; i < columns; i += 4) {
+    const int x = b.x0 + i;
+    const __m128 px =
+        _mm_add_ps(_mm_cvtepi32_ps(_mm_setr_epi32(x, x + 1, x + 2, x + 3)), _mm_set1_ps(0.5f));
+    const __m128 dx = _mm_sub_ps(px, centerX);
+    _mm_storeu_ps(&across[static_cast<std::size_t>(i)],
+                  ExpFour(_mm_mul_ps(_mm_xor_ps(_mm_mul_ps(dx, dx), signBit), inverseSquare)));
+  }
   const __m128 least = _mm_set1_ps(0.002f);
   const __m128 red = _mm_set1_ps(color.r);
   const __m128 green = _mm_set1_ps(color.g);
   const __m128 blue = _mm_set1_ps(color.b);
   for (int y = b.y0; y < b.y1; ++y) {
     Pixel* row = rows.Row(y);
-    const float dy = static_cast<float>(y) + 0.5f - center.y;
-    const __m128 dy2 = _mm_set1_ps(dy * dy);
+    const float down = GlowFalloff(static_cast<float>(y) + 0.5f - center.y, inverse);
+    const __m128 downFour = _mm_set1_ps(down);
     int x = b.x0;
     for (; x + 4 <= b.x1; x += 4) {
-      const __m128 px =
-          _mm_add_ps(_mm_cvtepi32_ps(_mm_setr_epi32(x, x + 1, x + 2, x + 3)), _mm_set1_ps(0.5f));
-      const __m128 dx = _mm_sub_ps(px, centerX);
-      const __m128 dot = _mm_add_ps(_mm_mul_ps(dx, dx), dy2);
-      const __m128 falloff = ExpFour(_mm_mul_ps(_mm_xor_ps(dot, signBit), inverseSquare));
+      const __m128 falloff =
+          _mm_mul_ps(_mm_loadu_ps(&across[static_cast<std::size_t>(x - b.x0)]), downFour);
       const __m128 lit = _mm_cmpgt_ps(falloff, least);
       if (_mm_movemask_ps(lit) == 0) continue;
       Pixel* at = row + x;

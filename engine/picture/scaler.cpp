@@ -357,24 +357,19 @@ void Scaler::ScaleDamaged(const Pixel* source, Pixel* dest, const DamageMask& da
     const int tileRow = y / tile;
     const int end = std::min(bottom, (tileRow + 1) * tile);
     if (tileRow < damage.Rows()) {
-      // Runs a few clean tiles apart are scaled as one, the clean ones again as they were:
-      // each run filters its source rows anew. Shrinking filters many rows, so a row goes whole.
-      const int gap = rows_.taps > 2 ? damage.Tiles() : 3;
-      int first = -1;
-      int last = -1;
-      damage.ForEachRun(tileRow, [&](int runFirst, int runLast) {
-        if (first >= 0 && runFirst - last <= gap) {
-          last = runLast;
-          return;
-        }
-        if (first >= 0) ScaleRect(source, dest, y, end, first * tile, last * tile, band);
-        first = runFirst;
-        last = runLast;
+      damage.ForEachRun(tileRow, [&](int first, int last) {
+        ScaleRect(source, dest, y, end, first * tile, last * tile, band);
       });
-      if (first >= 0) ScaleRect(source, dest, y, end, first * tile, last * tile, band);
     }
     y = end;
   }
+}
+
+int Scaler::RunGap(int tileWidth) const {
+  // Each run filters its source rows anew: runs a few pixels apart cost less as one. Shrinking
+  // filters many rows for each, so a row of tiles goes as one run.
+  if (rows_.taps > 2) return columns_.size;
+  return std::max(24 / std::max(tileWidth, 1), 1);
 }
 
 void Scaler::Footprint(const Axis& axis, int first, int end, int& low, int& high) {
@@ -389,20 +384,29 @@ void Scaler::MapDamage(const DamageMask& source, DamageMask& dest) {
   if (columns_.taps == 0 || rows_.taps == 0 || source.Rows() < sourceHeight_) return;
   const int tile = dest.TileWidth();
   const int sourceTile = source.TileWidth();
-  // Each destination tile column's source tiles, worked out once for these tile sizes.
+  // Per source tile, the first and last destination tile columns that read it, worked out once
+  // for these tile sizes. Both grow with the source tile, so a run of source tiles reaches
+  // exactly the columns from its first tile's first to its last tile's last.
   if (footprintTile_ != tile || footprintSourceTile_ != sourceTile) {
-    footprintTiles_.clear();
-    for (int left = 0; left < columns_.size; left += tile) {
+    readers_.assign(static_cast<std::size_t>(source.Tiles()), {dest.Tiles(), -1});
+    int column = 0;
+    for (int left = 0; left < columns_.size; left += tile, ++column) {
       int low = 0;
       int high = 0;
       Footprint(columns_, left, std::min(left + tile, columns_.size), low, high);
-      footprintTiles_.emplace_back(low / sourceTile, high / sourceTile);
+      for (int t = low / sourceTile; t <= high / sourceTile && t < source.Tiles(); ++t) {
+        auto& [first, last] = readers_[static_cast<std::size_t>(t)];
+        first = std::min(first, column);
+        last = std::max(last, column);
+      }
     }
     footprintTile_ = tile;
     footprintSourceTile_ = sourceTile;
   }
   std::vector<std::uint64_t>& merged = mergedDamage_;
   merged.resize(static_cast<std::size_t>(source.Words()));
+  // The source rows read by a tile row, merged; the merged rows of a tile row below reuse the
+  // last one when they are the same.
   for (int tileRow = 0; tileRow < dest.Rows(); ++tileRow) {
     const int top = tileRow * tile;
     const int bottom = std::min(top + tile, rows_.size);
@@ -413,23 +417,17 @@ void Scaler::MapDamage(const DamageMask& source, DamageMask& dest) {
     std::fill(merged.begin(), merged.end(), 0u);
     bool any = false;
     for (int y = low; y <= high; ++y) {
+      if (!source.Any(y)) continue;
       const std::uint64_t* bits = source.Row(y);
-      for (std::size_t w = 0; w < merged.size(); ++w) {
-        merged[w] |= bits[w];
-        any = any || bits[w] != 0;
-      }
+      for (std::size_t w = 0; w < merged.size(); ++w) merged[w] |= bits[w];
+      any = true;
     }
     if (!any) continue;
-    const int columns = std::min(dest.Tiles(), static_cast<int>(footprintTiles_.size()));
-    for (int column = 0; column < columns; ++column) {
-      const auto [firstTile, lastTile] = footprintTiles_[static_cast<std::size_t>(column)];
-      for (int t = firstTile; t <= lastTile; ++t) {
-        if ((merged[static_cast<std::size_t>(t >> 6)] >> (t & 63) & 1u) != 0) {
-          dest.MarkTiles(tileRow, column, column + 1);
-          break;
-        }
-      }
-    }
+    ForEachRunOf(merged.data(), source.Tiles(), [&](int first, int end) {
+      const int from = readers_[static_cast<std::size_t>(first)].first;
+      const int to = readers_[static_cast<std::size_t>(end - 1)].second;
+      if (from <= to) dest.MarkTiles(tileRow, from, to + 1);
+    });
   }
 }
 

@@ -29,9 +29,13 @@ class Scaler {
   // one ScaleRows writes there, to the bit, and no other pixel is touched.
   void ScaleRect(const Pixel* source, Pixel* dest, int top, int bottom, int left, int right,
                  int band);
-  // Rows top to bottom of `dest` where `damage` (tile rows of the destination) marks them.
+  // Rows top to bottom of `dest` where `damage` (tile rows of the destination) marks them, and
+  // no other pixel.
   void ScaleDamaged(const Pixel* source, Pixel* dest, const DamageMask& damage, int top, int bottom,
                     int band);
+
+  // Tiles this many apart (of `tileWidth` pixels) cost less to scale as one run than as two.
+  int RunGap(int tileWidth) const;
 
   // Marks in `dest` (tile rows of the destination, square tiles) every tile with a pixel that
   // reads a source pixel `source` (a row of tiles per source row) marks: what a change there can
@@ -76,8 +80,8 @@ class Scaler {
   bool doubling_ = false;
   std::vector<BandRows> bands_;
   std::vector<std::uint64_t> mergedDamage_;  // MapDamage's source rows of one tile row, merged
-  // MapDamage's source tiles, first and last, of each destination tile column.
-  std::vector<std::pair<int, int>> footprintTiles_;
+  // MapDamage's destination tile columns, first and last, that read each source tile.
+  std::vector<std::pair<int, int>> readers_;
   int footprintTile_ = 0;
   int footprintSourceTile_ = 0;
 };

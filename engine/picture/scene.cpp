@@ -125,10 +125,13 @@ Scene::Scene(const SceneOptions& options, Paint paint)
       frame_(options.width, options.height),
       // Nothing of the still parts is in the frame yet: all of every row is to be put there.
       drawnOver_(static_cast<std::size_t>(frame_.Height()), {Span{0, frame_.Width()}}),
+      lastDrawnOver_(drawnOver_.size()),
+      lastPixels_(drawnOver_.size()),
       // Only blur keeps the fading copy of earlier frames.
       trails_(options.blur ? options.width : 0, options.blur ? options.height : 0),
       damage_(frame_.Width(), frame_.Height(), kSceneDamageTile),
-      fading_(trails_.Width(), trails_.Height(), kSceneDamageTile) {
+      fading_(trails_.Width(), trails_.Height(), kTrailTile),
+      rowDrawn_(static_cast<std::size_t>(frame_.Height()), 0) {
   if (paint == Paint::Now) PaintStillRows(0, Height());
 
   Random random(options.salt);
@@ -381,9 +384,11 @@ void Scene::DrawCapsule(CanvasRows& rows, const StoryMoment& moment,
 
   const Vec2 window = pose.center + forward * (halfLength * 0.55f);
   const float windowRadius = radius * 0.5f;
-  FillShape(
+  // A pixel is covered while its centre is less than half a pixel outside.
+  FillShapeWithin(
       rows, std::min(nose.x, tail.x) - radius - 1, std::min(nose.y, tail.y) - radius - 1,
       std::max(nose.x, tail.x) + radius + 1, std::max(nose.y, tail.y) + radius + 1, aa,
+      [&](float y) { return SegmentRowSpan(tail, nose, radius + 1, y); },
       [&](Vec2 p) { return SegmentDistance(p, tail, nose) - radius; },
       [&](Vec2 p, float) {
         if (Length(p - window) < windowRadius) {

@@ -49,8 +49,8 @@ class Scene {
   void RenderRows(const StoryMoment& moment, int top, int bottom);
   // The picture the last Render or RenderRows drew.
   const Canvas& Frame() const { return options_.blur ? trails_ : frame_; }
-  // Per row of Frame(), in tiles kSceneDamageTile wide, where it may differ from the picture the
-  // frame before it left there: every tile of the first frame. Set by RenderRows for its rows.
+  // Per row of Frame(), a bit a pixel, where it may differ from the picture the frame before it
+  // left there: every pixel of the first frame. Set by RenderRows for its rows.
   const DamageMask& Damage() const { return damage_; }
 
   CapsulePose CapsuleAt(double seconds) const;
@@ -115,6 +115,8 @@ class Scene {
   void DrawCapsuleBehind(CanvasRows& rows, const StoryMoment& moment, const CapsulePose& pose);
   // Rows top to bottom of the frame as the still parts have them, where the last frame drew.
   void RestoreStillRows(int top, int bottom);
+  // Marks in the damage the pixels of rows top to bottom that differ from the last frame's.
+  void FindChanges(int top, int bottom);
   // Notes that this frame draws within the box, so the next one puts the still parts back there.
   void MarkDrawn(const CanvasRows& rows, float left, float top, float right, float bottom);
   void MarkDrawnAround(const CanvasRows& rows, Vec2 center, float reach) {
@@ -142,11 +144,17 @@ class Scene {
     int right;
   };
   std::vector<std::vector<Span>> drawnOver_;
+  // The same of the frame before, joined, and its pixels there, one after another.
+  std::vector<std::vector<Span>> lastDrawnOver_;
+  std::vector<std::vector<Pixel>> lastPixels_;
   Canvas trails_;
-  // Where the last frame changed, and with blur where the trails still fade: there they differ
-  // from the frame, elsewhere they equal it, so only there can they change without it.
+  // Where the last frame changed (with blur, where its trails changed), and with blur the tiles
+  // of kTrailTile pixels where the trails still fade: there they differ from the frame,
+  // elsewhere they equal it, so only there can they change without it.
+  static constexpr int kTrailTile = 8;
   DamageMask damage_;
   DamageMask fading_;
+  std::vector<unsigned char> rowDrawn_;  // per row, whether a frame has drawn it
   std::vector<Star> stars_;
 };
 

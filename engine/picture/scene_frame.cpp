@@ -1,6 +1,7 @@
 // Composing a frame: the still parts as they were composed once, with what moves drawn over them
 // and composed again where it passes between them; the trails over that.
 #include <algorithm>
+#include <bit>
 #include <vector>
 
 #include "engine/picture/scene.h"
@@ -59,52 +60,83 @@ class StarlitSky {
 
 void Scene::ApplyTrails(int top, int bottom) {
   // Each channel keeps the brighter of the new frame and the fading old one: moving lights
-  // leave tails, while still parts stay exactly as drawn. Byte by byte, sixteen at a time; the
-  // unused top bytes stay 0 in both pictures. Only in tiles where the frame changed or the
-  // trails still fade: elsewhere they equal the frame, which stayed as it was.
+  // leave tails, while still parts stay exactly as drawn. Four pixels at a time; the unused top
+  // bytes stay 0 in both pictures. Only in trail tiles where the frame changed or the trails
+  // still fade: elsewhere they equal the frame, which stayed as it was. The damage becomes
+  // where the trails changed, to the pixel: they are what is shown.
   const int width = Width();
-  auto* trail = reinterpret_cast<unsigned char*>(trails_.Pixels().data());
-  const auto* fresh = reinterpret_cast<const unsigned char*>(frame_.Pixels().data());
-  auto fade = [](unsigned value) { return static_cast<unsigned char>((value * kTrailKeep) >> 8); };
+  Pixel* trail = trails_.Pixels().data();
+  const Pixel* fresh = frame_.Pixels().data();
   const __m128i keep = _mm_set1_epi16(static_cast<short>(kTrailKeep));
   const __m128i zero = _mm_setzero_si128();
-  // Bytes begin to end of both pictures; true if the trails differ from the frame there after.
-  auto apply = [&](std::size_t i, std::size_t end) {
+  auto fadeChannel = [](unsigned value) { return (value * kTrailKeep) >> 8; };
+  struct Laid {
+    unsigned changed;  // a bit a pixel, from the first
+    bool fading;       // the trails differ from the frame there after
+  };
+  // `count` pixels (at most 8) from `at`.
+  auto lay = [&](std::size_t at, int count) {
+    Laid laid{0, false};
     __m128i differ = zero;
-    for (; i + 16 <= end; i += 16) {
-      const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(trail + i));
+    int k = 0;
+    for (; k + 4 <= count; k += 4) {
+      auto* place = reinterpret_cast<__m128i*>(trail + at + k);
+      const __m128i old = _mm_loadu_si128(place);
       const __m128i low = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(old, zero), keep), 8);
       const __m128i high = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(old, zero), keep), 8);
-      const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fresh + i));
+      const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fresh + at + k));
       const __m128i kept = _mm_max_epu8(_mm_packus_epi16(low, high), now);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(trail + i), kept);
+      _mm_storeu_si128(place, kept);
       differ = _mm_or_si128(differ, _mm_xor_si128(kept, now));
+      const unsigned same =
+          static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(kept, old))));
+      laid.changed |= (~same & 0xFu) << k;
     }
-    bool fading = _mm_movemask_epi8(_mm_cmpeq_epi8(differ, zero)) != 0xFFFF;
-    for (; i < end; ++i) {
-      trail[i] = std::max(fade(trail[i]), fresh[i]);
-      fading = fading || trail[i] != fresh[i];
+    laid.fading = _mm_movemask_epi8(_mm_cmpeq_epi8(differ, zero)) != 0xFFFF;
+    for (; k < count; ++k) {
+      const Pixel old = trail[at + k];
+      const Pixel now = fresh[at + k];
+      Pixel kept = 0;
+      for (int shift = 0; shift < 32; shift += 8) {
+        kept |= std::max(fadeChannel(old >> shift & 0xFFu), now >> shift & 0xFFu) << shift;
+      }
+      trail[at + k] = kept;
+      if (kept != old) laid.changed |= 1u << k;
+      laid.fading = laid.fading || kept != now;
     }
-    return fading;
+    return laid;
   };
-  const int words = damage_.Words();
+  std::vector<std::uint64_t> tiles(static_cast<std::size_t>(fading_.Words()));
   for (int y = top; y < bottom; ++y) {
     std::uint64_t* changed = damage_.Row(y);
     std::uint64_t* fading = fading_.Row(y);
-    for (int w = 0; w < words; ++w) {
-      changed[w] |= fading[w];
-      fading[w] = 0;
-    }
-    const std::size_t row = static_cast<std::size_t>(y) * width;
-    damage_.ForEachRun(y, [&](int first, int end) {
-      for (int tile = first; tile < end; ++tile) {
-        const int left = tile * kSceneDamageTile;
-        const int right = std::min(left + kSceneDamageTile, width);
-        if (apply((row + left) * sizeof(Pixel), (row + right) * sizeof(Pixel))) {
-          fading_.MarkTiles(y, tile, tile + 1);
+    std::copy(fading, fading + fading_.Words(), tiles.begin());
+    // Each byte of the damage is a trail tile's eight pixels.
+    static_assert(kTrailTile == 8);
+    for (int w = 0; w < damage_.Words(); ++w) {
+      const std::uint64_t word = changed[w];
+      if (word == 0) continue;
+      for (int b = 0; b < 8; ++b) {
+        if ((word >> (8 * b) & 0xFFu) != 0) {
+          const int t = w * 8 + b;
+          tiles[static_cast<std::size_t>(t >> 6)] |= std::uint64_t{1} << (t & 63);
         }
       }
+    }
+    damage_.ClearRow(y);
+    fading_.ClearRow(y);
+    const std::size_t row = static_cast<std::size_t>(y) * width;
+    ForEachRunOf(tiles.data(), fading_.Tiles(), [&](int first, int end) {
+      for (int tile = first; tile < end; ++tile) {
+        const int left = tile * kTrailTile;
+        const int count = std::min(kTrailTile, width - left);
+        const Laid laid = lay(row + left, count);
+        if (laid.fading) fading[tile >> 6] |= std::uint64_t{1} << (tile & 63);
+        changed[left >> 6] |= std::uint64_t{laid.changed} << (left & 63);
+      }
     });
+    // Nothing was shown of a row before its first frame.
+    if (rowDrawn_[static_cast<std::size_t>(y)] == 0) damage_.MarkTiles(y, 0, width);
   }
 }
 
@@ -170,26 +202,107 @@ void Scene::RenderRows(const StoryMoment& moment, int top, int bottom) {
     if (progress >= 0) MarkDrawnAround(rows, pose.center, FlashAt(progress, pose).reach);
   }
   DrawTravelFlash(rows, moment.travel, pose);
-  // What changed: where the last frame drew (put back above) and where this one drew.
-  for (int y = top; y < bottom; ++y) {
-    for (const Span& span : drawnOver_[static_cast<std::size_t>(y)]) {
-      damage_.Mark(y, span.left, span.right);
+  FindChanges(top, bottom);
+  if (options_.blur) ApplyTrails(top, bottom);
+  std::fill(rowDrawn_.begin() + top, rowDrawn_.begin() + bottom, 1);
+}
+
+namespace {
+
+// Sorts spans and joins those that overlap or touch.
+template <typename Span>
+void JoinSpans(std::vector<Span>& spans) {
+  if (spans.size() < 2) return;
+  std::sort(spans.begin(), spans.end(),
+            [](const Span& a, const Span& b) { return a.left < b.left; });
+  std::size_t kept = 0;
+  for (std::size_t i = 1; i < spans.size(); ++i) {
+    if (spans[i].left <= spans[kept].right) {
+      spans[kept].right = std::max(spans[kept].right, spans[i].right);
+    } else {
+      spans[++kept] = spans[i];
     }
   }
-  if (options_.blur) ApplyTrails(top, bottom);
+  spans.resize(kept + 1);
 }
+
+}  // namespace
 
 void Scene::RestoreStillRows(int top, int bottom) {
   for (int y = top; y < bottom; ++y) {
     const auto row = static_cast<std::size_t>(y);
     const Pixel* still = still_.Pixels().data() + row * Width();
     Pixel* frame = frame_.Pixels().data() + row * Width();
-    damage_.ClearRow(y);
-    for (const Span& span : drawnOver_[row]) {
-      std::copy(still + span.left, still + span.right, frame + span.left);
-      damage_.Mark(y, span.left, span.right);
-    }
+    // What the last frame drew there is kept, to find what this one changes.
+    std::vector<Span>& last = lastDrawnOver_[row];
+    last.swap(drawnOver_[row]);
     drawnOver_[row].clear();
+    JoinSpans(last);
+    std::vector<Pixel>& kept = lastPixels_[row];
+    kept.clear();
+    // Before its first frame a row holds nothing worth keeping, and all of it changes.
+    if (rowDrawn_[row] == 0) {
+      last.clear();
+      std::copy(still, still + Width(), frame);
+      continue;
+    }
+    for (const Span& span : last) {
+      kept.insert(kept.end(), frame + span.left, frame + span.right);
+      std::copy(still + span.left, still + span.right, frame + span.left);
+    }
+  }
+}
+
+void Scene::FindChanges(int top, int bottom) {
+  // Where the last frame drew, the frame is held against its pixels, kept before they were put
+  // back; where only this one drew, against the still parts. Four pixels at a time.
+  for (int y = top; y < bottom; ++y) {
+    const auto row = static_cast<std::size_t>(y);
+    damage_.ClearRow(y);
+    std::vector<Span>& drawn = drawnOver_[row];
+    JoinSpans(drawn);
+    // Nothing was shown of a row before its first frame.
+    if (rowDrawn_[row] == 0) {
+      damage_.MarkTiles(y, 0, Width());
+      continue;
+    }
+    const Pixel* still = still_.Pixels().data() + row * Width();
+    const Pixel* frame = frame_.Pixels().data() + row * Width();
+    std::uint64_t* bits = damage_.Row(y);
+    auto compare = [&](int left, int right, const Pixel* before) {
+      int x = left;
+      for (; x + 4 <= right; x += 4) {
+        const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frame + x));
+        const __m128i was = _mm_loadu_si128(reinterpret_cast<const __m128i*>(before + x - left));
+        const auto same =
+            static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(now, was))));
+        const std::uint64_t changed = ~same & 0xFu;
+        if (changed == 0) continue;
+        bits[x >> 6] |= changed << (x & 63);
+        if ((x & 63) > 60) bits[(x >> 6) + 1] |= changed >> (64 - (x & 63));
+      }
+      for (; x < right; ++x) {
+        if (frame[x] != before[x - left]) bits[x >> 6] |= std::uint64_t{1} << (x & 63);
+      }
+    };
+    const std::vector<Span>& last = lastDrawnOver_[row];
+    const Pixel* kept = lastPixels_[row].data();
+    for (const Span& span : last) {
+      compare(span.left, span.right, kept);
+      kept += span.right - span.left;
+    }
+    // This frame's spans less the last frame's, both sorted and apart.
+    std::size_t next = 0;
+    for (const Span& span : drawn) {
+      int from = span.left;
+      while (from < span.right) {
+        while (next < last.size() && last[next].right <= from) ++next;
+        const int to = next < last.size() ? std::min(span.right, last[next].left) : span.right;
+        if (to > from) compare(from, to, still + from);
+        if (next >= last.size() || last[next].left >= span.right) break;
+        from = last[next].right;
+      }
+    }
   }
 }
 

@@ -33,20 +33,83 @@ Bounds ClipBounds(const Target& target, float left, float top, float right, floa
           std::min(floorInt(bottom) + 1, target.Bottom())};
 }
 
+// Where on the row through y the shape may lie: x from `low` to `high`.
+struct RowSpan {
+  float low;
+  float high;
+};
+
 // Fills the shape given by `distance(p)` (negative inside) within the box, colouring each
-// covered pixel with `shade(p, distance)`.
-template <typename Target, typename Distance, typename Shade>
-void FillShape(Target& target, float left, float top, float right, float bottom, bool antialias,
-               Distance distance, Shade shade, float opacity = 1.0f) {
+// covered pixel with `shade(p, distance)`; on each row only between the pixels whose centres lie
+// in `span(y)` (y the row's centre) and their neighbours, as the shape covers nothing beyond.
+template <typename Target, typename Span, typename Distance, typename Shade>
+void FillShapeWithin(Target& target, float left, float top, float right, float bottom,
+                     bool antialias, Span span, Distance distance, Shade shade,
+                     float opacity = 1.0f) {
   const Bounds b = ClipBounds(target, left, top, right, bottom);
   for (int y = b.y0; y < b.y1; ++y) {
-    for (int x = b.x0; x < b.x1; ++x) {
+    const RowSpan within = span(static_cast<float>(y) + 0.5f);
+    if (!(within.low <= within.high)) continue;
+    const int x0 = std::max(b.x0, static_cast<int>(std::floor(std::max(within.low, -1e6f))) - 1);
+    const int x1 = std::min(b.x1, static_cast<int>(std::ceil(std::min(within.high, 1e6f))) + 1);
+    for (int x = x0; x < x1; ++x) {
       const Vec2 p{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
       const float d = distance(p);
       const float cover = Coverage(d, antialias);
       if (cover > 0) target.Blend(x, y, shade(p, d), cover * opacity);
     }
   }
+}
+
+template <typename Target, typename Distance, typename Shade>
+void FillShape(Target& target, float left, float top, float right, float bottom, bool antialias,
+               Distance distance, Shade shade, float opacity = 1.0f) {
+  FillShapeWithin(
+      target, left, top, right, bottom, antialias,
+      [](float) {
+        return RowSpan{-1e6f, 1e6f};
+      },
+      distance, shade, opacity);
+}
+
+// Where the row through y meets the points within `reach` of the segment a-b: a convex shape, so
+// one span; low > high where it misses.
+inline RowSpan SegmentRowSpan(Vec2 a, Vec2 b, float reach, float y) {
+  RowSpan span{1e30f, -1e30f};
+  for (const Vec2 end : {a, b}) {
+    const float dy = y - end.y;
+    if (std::abs(dy) <= reach) {
+      const float half = std::sqrt(reach * reach - dy * dy);
+      span.low = std::min(span.low, end.x - half);
+      span.high = std::max(span.high, end.x + half);
+    }
+  }
+  // Between the ends: along the segment 0 to its length, across it within reach; each a span of
+  // x, as both grow linearly along the row.
+  const Vec2 along = b - a;
+  const float length = Length(along);
+  if (length <= 0) return span;
+  const Vec2 u = along * (1 / length);
+  float low = -1e30f;
+  float high = 1e30f;
+  auto within = [&](float slope, float at, float least, float most) {
+    if (std::abs(slope) < 1e-6f) {
+      if (at < least || at > most) high = -1e30f;
+      return;
+    }
+    const float first = (least - at) / slope;
+    const float second = (most - at) / slope;
+    low = std::max(low, std::min(first, second));
+    high = std::min(high, std::max(first, second));
+  };
+  // At x = a.x: how far along and across.
+  within(u.x, (y - a.y) * u.y, 0, length);
+  within(-u.y, (y - a.y) * u.x, -reach, reach);
+  if (low <= high) {
+    span.low = std::min(span.low, a.x + low);
+    span.high = std::max(span.high, a.x + high);
+  }
+  return span;
 }
 
 template <typename Target>
@@ -80,12 +143,16 @@ Bounds GlowBounds(const Target& target, Vec2 center, float radius) {
   return ClipBounds(target, center.x - reach, center.y - reach, center.x + reach, center.y + reach);
 }
 
-// A glow's light at pixel x, y, where `inverse` is 1 over its radius squared: none below a
-// fraction that could change a byte.
+// A glow's falloff along one axis, `offset` pixels from its centre, where `inverse` is 1 over its
+// radius squared. The Gaussian is the product of the two axes' own: a row's and a column's are
+// worked out once for all the pixels that share them.
+inline float GlowFalloff(float offset, float inverse) { return Exp(-(offset * offset) * inverse); }
+
+// A glow's light at pixel x, y: none below a fraction that could change a byte.
 template <typename Target>
 void AddGlowPixel(Target& target, int x, int y, Vec2 center, float inverse, Rgb color) {
-  const Vec2 d = Vec2{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f} - center;
-  const float falloff = Exp(-Dot(d, d) * inverse);
+  const float falloff = GlowFalloff(static_cast<float>(x) + 0.5f - center.x, inverse) *
+                        GlowFalloff(static_cast<float>(y) + 0.5f - center.y, inverse);
   if (falloff > 0.002f) target.Add(x, y, color * falloff);
 }
 

@@ -10,8 +10,12 @@
 namespace ulvo {
 namespace {
 
-// The most rectangles a frame is shown through; past them it is shown whole.
-constexpr std::size_t kMostClipRects = 192;
+// What a copy to the window costs before its first pixel, in pixels copied: a rectangle more
+// pays when the pixels it spares are more than this. Measured under Wine: about 0.5 us a call
+// against 0.5 ns a pixel. (A clip region of many rectangles costs far more to make.)
+constexpr int kCopyCallPixels = 1000;
+// The most rectangles a text is clipped to; past them it is drawn whole over a fresh picture.
+constexpr std::size_t kMostTextClipRects = 64;
 
 halvorine::win::UniqueFont MakeFont(int height, int weight, bool antialias) {
   return halvorine::win::UniqueFont(CreateFontW(
@@ -37,7 +41,6 @@ MonitorOutput::MonitorOutput(const Rect& place, int frameWidth, int frameHeight,
   if (dc_ && bitmap_) selection_.emplace(dc_.get(), bitmap_.get());
   damage_ = DamageMask(place.width, (place.height + kOutputDamageTile - 1) / kOutputDamageTile,
                        kOutputDamageTile);
-  lastReaches_.reserve(3);
 }
 
 void MonitorOutput::MarkText(const TextBox& reach) {
@@ -59,21 +62,98 @@ void MonitorOutput::Plan(const DamageMask& sceneDamage, const OverlayTexts& text
     }
     reaches_[static_cast<std::size_t>(i)] = measured.reach;
   }
+  // Whether the last frame drew this text the same, in the same place.
+  auto drawnLast = [&](const OverlayText& text, const TextBox& reach) {
+    for (int k = 0; k < lastTexts_.count; ++k) {
+      if (lastTexts_.texts[static_cast<std::size_t>(k)] == text &&
+          lastReaches_[static_cast<std::size_t>(k)] == reach) {
+        return true;
+      }
+    }
+    return false;
+  };
   whole_ = whole_ || whole;
   if (whole_) {
     damage_.SetAll();
   } else {
     damage_.Clear();
     scaler_.MapDamage(sceneDamage, damage_);
-    // The last texts are scaled over, and this frame's drawn again over a fresh picture.
-    for (const TextBox& reach : lastReaches_) MarkText(reach);
-    for (int i = 0; i < texts.count; ++i) MarkText(reaches_[static_cast<std::size_t>(i)]);
+    // The picture is scaled again under a text that is gone or drawn otherwise, and under a new
+    // or changed one, which is drawn whole.
+    for (int k = 0; k < lastTexts_.count; ++k) {
+      const auto last = static_cast<std::size_t>(k);
+      bool kept = false;
+      for (int i = 0; i < texts.count && !kept; ++i) {
+        const auto now = static_cast<std::size_t>(i);
+        kept = texts.texts[now] == lastTexts_.texts[last] && reaches_[now] == lastReaches_[last];
+      }
+      if (!kept) MarkText(lastReaches_[last]);
+    }
+    for (int i = 0; i < texts.count; ++i) {
+      const auto now = static_cast<std::size_t>(i);
+      if (!drawnLast(texts.texts[now], reaches_[now])) MarkText(reaches_[now]);
+    }
+    // What is scaled is exactly what is planned, so that the texts are drawn again over all of it.
+    const int gap = scaler_.RunGap(kOutputDamageTile);
+    for (int row = 0; row < damage_.Rows(); ++row) damage_.JoinRuns(row, gap);
   }
-  lastReaches_.assign(reaches_.begin(), reaches_.begin() + texts.count);
+  // Each text is drawn again wherever the picture under it is scaled again; the same text over
+  // the same picture needs nothing. A text clipped to too many rectangles is drawn whole over a
+  // fresh picture instead, which adds to the tiles the others are clipped to: twice round.
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < texts.count; ++i) {
+      const auto now = static_cast<std::size_t>(i);
+      const TextBox& reach = reaches_[now];
+      std::vector<RECT>& clip = textClips_[now];
+      clip.clear();
+      textWhole_[now] = whole_ || !drawnLast(texts.texts[now], reach);
+      if (textWhole_[now] || reach.right <= reach.left || reach.bottom <= reach.top) continue;
+      PlannedRects(reach.top / kOutputDamageTile, (reach.bottom - 1) / kOutputDamageTile + 1,
+                   reach.left / kOutputDamageTile, (reach.right - 1) / kOutputDamageTile + 1, 0,
+                   clip);
+      if (round == 0 && clip.size() > kMostTextClipRects) MarkText(reach);
+    }
+  }
+  for (int i = 0; i < texts.count; ++i) {
+    const auto now = static_cast<std::size_t>(i);
+    textRegions_[now].reset();
+    if (textWhole_[now] || textClips_[now].empty()) continue;
+    textRegions_[now] = RegionOf(textClips_[now]);
+    if (!textRegions_[now]) {
+      // Nothing else can be exact: everything, texts whole.
+      whole_ = true;
+      damage_.SetAll();
+      textWhole_.fill(true);
+      break;
+    }
+  }
+  lastTexts_ = texts;
+  std::copy(reaches_.begin(), reaches_.end(), lastReaches_.begin());
 }
 
 void MonitorOutput::DrawTexts(const OverlayTexts& texts) const {
-  DrawOverlayTexts(*this, texts, reaches_.data());
+  SetBkMode(dc_.get(), TRANSPARENT);
+  for (int i = 0; i < texts.count; ++i) {
+    const auto now = static_cast<std::size_t>(i);
+    if (textWhole_[now]) {
+      DrawOverlayText(*this, texts.texts[now], reaches_[now], nullptr);
+    } else if (textRegions_[now]) {
+      DrawOverlayText(*this, texts.texts[now], reaches_[now], textRegions_[now].get());
+    }
+  }
+}
+
+halvorine::win::UniqueRegion MonitorOutput::RegionOf(const std::vector<RECT>& rects) {
+  regionData_.resize(sizeof(RGNDATAHEADER) + rects.size() * sizeof(RECT));
+  auto* data = reinterpret_cast<RGNDATA*>(regionData_.data());
+  data->rdh.dwSize = sizeof(RGNDATAHEADER);
+  data->rdh.iType = RDH_RECTANGLES;
+  data->rdh.nCount = static_cast<DWORD>(rects.size());
+  data->rdh.nRgnSize = static_cast<DWORD>(rects.size() * sizeof(RECT));
+  data->rdh.rcBound = {0, 0, place_.width, place_.height};
+  std::copy(rects.begin(), rects.end(), reinterpret_cast<RECT*>(data->Buffer));
+  return halvorine::win::UniqueRegion(
+      ExtCreateRegion(nullptr, static_cast<DWORD>(regionData_.size()), data));
 }
 
 long long MonitorOutput::PlannedPixels() const {
@@ -89,73 +169,75 @@ long long MonitorOutput::PlannedPixels() const {
   return pixels;
 }
 
+void MonitorOutput::PlannedRects(int firstRow, int endRow, int left, int right, int joinTiles,
+                                 std::vector<RECT>& rects) {
+  openRects_.clear();
+  for (int row = std::max(firstRow, 0); row < std::min(endRow, damage_.Rows()); ++row) {
+    const int top = row * kOutputDamageTile;
+    const int bottom = std::min(top + kOutputDamageTile, place_.height);
+    nextOpen_.clear();
+    std::size_t above = 0;
+    auto add = [&](int first, int end) {
+      const RECT run{first * kOutputDamageTile, top,
+                     std::min(end * kOutputDamageTile, place_.width), bottom};
+      while (above < openRects_.size() &&
+             rects[static_cast<std::size_t>(openRects_[above])].left < run.left) {
+        ++above;
+      }
+      if (above < openRects_.size()) {
+        RECT& open = rects[static_cast<std::size_t>(openRects_[above])];
+        if (open.left == run.left && open.right == run.right) {
+          open.bottom = bottom;
+          nextOpen_.push_back(openRects_[above]);
+          return;
+        }
+      }
+      nextOpen_.push_back(static_cast<int>(rects.size()));
+      rects.push_back(run);
+    };
+    int first = -1;
+    int end = -1;
+    damage_.ForEachRun(row, [&](int runFirst, int runEnd) {
+      runFirst = std::max(runFirst, left);
+      runEnd = std::min(runEnd, right);
+      if (runEnd <= runFirst) return;
+      if (first >= 0 && runFirst - end <= joinTiles) {
+        end = runEnd;
+        return;
+      }
+      if (first >= 0) add(first, end);
+      first = runFirst;
+      end = runEnd;
+    });
+    if (first >= 0) add(first, end);
+    openRects_.swap(nextOpen_);
+  }
+}
+
 void MonitorOutput::ShowPlanned(HDC window) {
   if (whole_) {
     Show(window);
     whole_ = false;
     return;
   }
-  // The tiles as rectangles: runs of a tile row, each joined to the one above when it spans the
-  // same columns.
+  // The tiles as rectangles, runs closer than a copy's own cost joined.
   rects_.clear();
-  openRects_.clear();
-  for (int row = 0; row < damage_.Rows(); ++row) {
-    const int top = place_.top + row * kOutputDamageTile;
-    const int bottom = place_.top + std::min((row + 1) * kOutputDamageTile, place_.height);
-    nextOpen_.clear();
-    std::size_t above = 0;
-    damage_.ForEachRun(row, [&](int first, int end) {
-      const int left = place_.left + first * kOutputDamageTile;
-      const int right = place_.left + std::min(end * kOutputDamageTile, place_.width);
-      while (above < openRects_.size() &&
-             rects_[static_cast<std::size_t>(openRects_[above])].left < left) {
-        ++above;
-      }
-      if (above < openRects_.size()) {
-        RECT& open = rects_[static_cast<std::size_t>(openRects_[above])];
-        if (open.left == left && open.right == right) {
-          open.bottom = bottom;
-          nextOpen_.push_back(openRects_[above]);
-          return;
-        }
-      }
-      nextOpen_.push_back(static_cast<int>(rects_.size()));
-      rects_.push_back({left, top, right, bottom});
-    });
-    openRects_.swap(nextOpen_);
-  }
+  PlannedRects(0, damage_.Rows(), 0, damage_.Tiles(),
+               kCopyCallPixels / (kOutputDamageTile * kOutputDamageTile), rects_);
   if (rects_.empty()) return;
-  // A region of many rectangles costs more to make than copying all of them at once.
-  if (rects_.size() > kMostClipRects) {
+  long long cost = 0;
+  for (const RECT& r : rects_) {
+    cost += kCopyCallPixels + static_cast<long long>(r.right - r.left) * (r.bottom - r.top);
+  }
+  // Past the cost of one copy of everything, everything.
+  if (cost >= static_cast<long long>(place_.width) * place_.height + kCopyCallPixels) {
     Show(window);
     return;
   }
-  if (rects_.size() == 1) {
-    const RECT& r = rects_.front();
-    BitBlt(window, r.left, r.top, r.right - r.left, r.bottom - r.top, dc_.get(),
-           r.left - place_.left, r.top - place_.top, SRCCOPY);
-    return;
+  for (const RECT& r : rects_) {
+    BitBlt(window, place_.left + r.left, place_.top + r.top, r.right - r.left, r.bottom - r.top,
+           dc_.get(), r.left, r.top, SRCCOPY);
   }
-  // One copy through a clip region made of them.
-  regionData_.resize(sizeof(RGNDATAHEADER) + rects_.size() * sizeof(RECT));
-  auto* data = reinterpret_cast<RGNDATA*>(regionData_.data());
-  data->rdh.dwSize = sizeof(RGNDATAHEADER);
-  data->rdh.iType = RDH_RECTANGLES;
-  data->rdh.nCount = static_cast<DWORD>(rects_.size());
-  data->rdh.nRgnSize = static_cast<DWORD>(rects_.size() * sizeof(RECT));
-  data->rdh.rcBound = {place_.left, place_.top, place_.left + place_.width,
-                       place_.top + place_.height};
-  std::copy(rects_.begin(), rects_.end(), reinterpret_cast<RECT*>(data->Buffer));
-  const halvorine::win::Unique<halvorine::win::GdiObjectTraits<HRGN>> region(
-      ExtCreateRegion(nullptr, static_cast<DWORD>(regionData_.size()), data));
-  if (!region) {
-    Show(window);
-    return;
-  }
-  const int saved = SaveDC(window);
-  SelectClipRgn(window, region.get());
-  Show(window);
-  RestoreDC(window, saved);
 }
 
 }  // namespace ulvo

@@ -33,14 +33,15 @@ class MonitorOutput {
   HFONT CounterFont() const { return counterFont_.get(); }
 
   // Works out which tiles this frame scales and shows: where the scene's damage reaches through
-  // the filter, and under the last frame's texts and this one's. Everything when `whole`, and
-  // in the first frame. GDI must be done with the bits (GdiFlush) before Scale.
+  // the filter, and where a text of the last frame is gone or drawn otherwise, and a new or
+  // changed text. Everything when `whole`, and in the first frame. GDI must be done with the bits
+  // (GdiFlush) before Scale.
   void Plan(const DamageMask& sceneDamage, const OverlayTexts& texts, bool whole);
   // Rows top to bottom (exclusive) of this output, drawn as band `band`, where the plan says.
   void Scale(const Canvas& frame, int top, int bottom, int band) {
     scaler_.ScaleDamaged(frame.Pixels().data(), bits_, damage_, top, bottom, band);
   }
-  // The texts the plan was made with, each clipped to where it may reach.
+  // The texts the plan was made with, each drawn again where the plan scales its pixels again.
   void DrawTexts(const OverlayTexts& texts) const;
   // The pixels the plan scales and shows again.
   long long PlannedPixels() const;
@@ -53,6 +54,12 @@ class MonitorOutput {
 
  private:
   void MarkText(const TextBox& reach);
+  // The planned tiles of tile rows first to end (exclusive) and tile columns left to right
+  // (exclusive) as rectangles in this output's pixels: runs of a row less than `joinTiles` apart
+  // joined, and a run joined to the one above when it spans the same columns.
+  halvorine::win::UniqueRegion RegionOf(const std::vector<RECT>& rects);
+  void PlannedRects(int firstRow, int endRow, int left, int right, int joinTiles,
+                    std::vector<RECT>& rects);
 
   Rect place_;  // in window coordinates
   Scaler scaler_;
@@ -74,11 +81,17 @@ class MonitorOutput {
   };
   std::array<Measured, 3> measured_;
   std::array<TextBox, 3> reaches_{};  // this frame's texts, in their order
-  std::vector<TextBox> lastReaches_;
-  std::vector<RECT> rects_;     // ShowPlanned's, kept to spare allocations
-  std::vector<int> openRects_;  // those that reach the tile row above
-  std::vector<int> nextOpen_;
+  // Per text of this frame, where it is drawn again: all of its reach, or only these rectangles
+  // of it, or (none of them) nowhere, as the picture under it is the last frame's.
+  std::array<bool, 3> textWhole_{};
+  std::array<std::vector<RECT>, 3> textClips_;
+  std::array<halvorine::win::UniqueRegion, 3> textRegions_;  // of the clips
   std::vector<unsigned char> regionData_;
+  OverlayTexts lastTexts_;  // as drawn last frame, with their reaches
+  std::array<TextBox, 3> lastReaches_{};
+  std::vector<RECT> rects_;     // ShowPlanned's, kept to spare allocations
+  std::vector<int> openRects_;  // PlannedRects': those that reach the tile row above
+  std::vector<int> nextOpen_;
 };
 
 }  // namespace ulvo

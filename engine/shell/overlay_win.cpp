@@ -49,8 +49,9 @@ int FontHeightFor(const MonitorOutput& output, TextRole role) {
 }
 
 void DrawShadowed(HDC dc, const MonitorOutput& output, const OverlayText& text,
-                  const TextBox& reach) {
+                  const TextBox& reach, HRGN clip) {
   const int saved = SaveDC(dc);
+  if (clip != nullptr) SelectClipRgn(dc, clip);
   IntersectClipRect(dc, reach.left, reach.top, reach.right, reach.bottom);
   const halvorine::win::SelectedObject selected(dc, FontFor(output, text.role));
   const int length = static_cast<int>(text.text.size());
@@ -79,11 +80,9 @@ TextBox MeasureTextReach(const MonitorOutput& output, const OverlayText& text) {
                    TextMargin(FontHeightFor(output, text.role)), place.width, place.height);
 }
 
-void DrawOverlayTexts(const MonitorOutput& output, const OverlayTexts& texts,
-                      const TextBox* reaches) {
-  HDC dc = output.Dc();
-  SetBkMode(dc, TRANSPARENT);
-  for (int i = 0; i < texts.count; ++i) DrawShadowed(dc, output, texts.texts[i], reaches[i]);
+void DrawOverlayText(const MonitorOutput& output, const OverlayText& text, const TextBox& reach,
+                     HRGN clip) {
+  DrawShadowed(output.Dc(), output, text, reach, clip);
 }
 
 }  // namespace ulvo

@@ -9,9 +9,10 @@ namespace ulvo {
 // Where the text's drawing may touch the output's picture, from its measured lines.
 TextBox MeasureTextReach(const MonitorOutput& output, const OverlayText& text);
 
-// Each text clipped to its reach (`reaches[i]` for texts.texts[i]), so that a frame that draws
-// it again over the pixels there makes the same picture as one that redraws everything.
-void DrawOverlayTexts(const MonitorOutput& output, const OverlayTexts& texts,
-                      const TextBox* reaches);
+// One text, clipped to its reach and to `clip` unless that is nullptr (in the output's pixels),
+// so that a frame that draws it again over the pixels there makes the same picture as one that
+// redraws everything.
+void DrawOverlayText(const MonitorOutput& output, const OverlayText& text, const TextBox& reach,
+                     HRGN clip);
 
 }  // namespace ulvo

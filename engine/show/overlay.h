@@ -54,6 +54,8 @@ struct OverlayText {
   TextBox box;
   Colour colour;
   int shadow = 1;
+
+  bool operator==(const OverlayText&) const = default;
 };
 
 // The pixels a text's drawing may touch: its lines, `width` by `height` as measured, placed in

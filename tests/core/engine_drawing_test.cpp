@@ -91,6 +91,46 @@ TEST(Drawing, ClipsAtTheCanvasEdges) {
   }
 }
 
+// A stroke filled only where each row meets the segment's reach covers the pixels that filling its
+// whole box covers, to the bit: any slope, level and upright, a point, thick and thin, cut by the
+// canvas's edges.
+TEST(FillShapeWithin, ASegmentsRowSpansMissNoPixelOfItsBox) {
+  struct Case {
+    Vec2 a;
+    Vec2 b;
+    float radius;
+  };
+  const Case cases[] = {
+      {{10.3f, 12.7f}, {50.1f, 40.2f}, 6.4f},
+      {{20, 30}, {60, 30}, 3},
+      {{33.5f, 5}, {33.5f, 58}, 2.2f},
+      {{31.2f, 31.9f}, {31.2f, 31.9f}, 9},
+      {{-8, 20}, {40, 70}, 12},
+      {{5, 60}, {58, 3.5f}, 0.6f},
+      {{40.7f, 10.1f}, {12.2f, 14.9f}, 20.5f},
+  };
+  for (const Case& c : cases) {
+    for (bool antialias : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.a.x << "," << c.a.y << " to " << c.b.x << "," << c.b.y
+                                      << " radius " << c.radius << " antialias " << antialias);
+      Canvas whole(64, 64);
+      Canvas spans(64, 64);
+      const float left = std::min(c.a.x, c.b.x) - c.radius - 1;
+      const float top = std::min(c.a.y, c.b.y) - c.radius - 1;
+      const float right = std::max(c.a.x, c.b.x) + c.radius + 1;
+      const float bottom = std::max(c.a.y, c.b.y) + c.radius + 1;
+      auto distance = [&](Vec2 p) { return SegmentDistance(p, c.a, c.b) - c.radius; };
+      auto shade = [](Vec2 p, float) { return Rgb{p.x * 3, p.y * 3, 200}; };
+      FillShape(whole, left, top, right, bottom, antialias, distance, shade);
+      FillShapeWithin(
+          spans, left, top, right, bottom, antialias,
+          [&](float y) { return SegmentRowSpan(c.a, c.b, c.radius + 1, y); }, distance, shade);
+      EXPECT_GT(Lit(whole), 0);
+      EXPECT_EQ(spans.Pixels(), whole.Pixels());
+    }
+  }
+}
+
 // The frame's glows go four pixels at a time; the generic one, on a canvas, one at a time. Both
 // must light every pixel alike, to the bit: over a sky of many levels, near and past the edges,
 // saturating, with odd widths that leave a tail of fewer than four, and within a band only.

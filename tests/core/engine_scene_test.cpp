@@ -358,7 +358,7 @@ TEST(Scene, DamageHoldsEveryChangeAndTrailsOnlyWhereTheyFadeAreTheWholeTrails) {
           for (int y = 0; y < options.height; ++y) {
             for (int x = 0; x < options.width; ++x) {
               const std::size_t i = static_cast<std::size_t>(y) * options.width + x;
-              if (!fading.Test(y, x / kSceneDamageTile)) {
+              if (!fading.Test(y, x / fading.TileWidth())) {
                 ASSERT_EQ(now[i], fresh[i]) << "pixel " << x << "," << y;
               }
             }
@@ -371,7 +371,7 @@ TEST(Scene, DamageHoldsEveryChangeAndTrailsOnlyWhereTheyFadeAreTheWholeTrails) {
             for (int x = 0; x < options.width; ++x) {
               const std::size_t i = static_cast<std::size_t>(y) * options.width + x;
               if (now[i] != before[i]) {
-                ASSERT_TRUE(damage.Test(y, x / kSceneDamageTile))
+                ASSERT_TRUE(damage.Test(y, x / damage.TileWidth()))
                     << "pixel " << x << "," << y << " changed outside the damage";
               }
             }
