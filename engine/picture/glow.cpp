@@ -2,6 +2,8 @@
 // no fused or reordered arithmetic, so the results are identical.
 #include "engine/picture/glow.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #if !defined(__SSE2__)
@@ -62,7 +64,10 @@ void AddGlowFourAtATime(CanvasRows& rows, Vec2 center, float radius, Rgb color) 
     _mm_storeu_ps(&across[static_cast<std::size_t>(i)],
                   ExpFour(_mm_mul_ps(_mm_xor_ps(_mm_mul_ps(dx, dx), signBit), inverseSquare)));
   }
-  const __m128 least = _mm_set1_ps(0.002f);
+  // Light under half a level leaves a byte as it was: only the pixels it can change are
+  // touched (the generic code's threshold of 0.002 lights more of them, to the same effect).
+  const float strongest = std::max({std::abs(color.r), std::abs(color.g), std::abs(color.b)});
+  const __m128 least = _mm_set1_ps(std::max(0.002f, 0.49f / std::max(strongest, 1e-6f)));
   const __m128 red = _mm_set1_ps(color.r);
   const __m128 green = _mm_set1_ps(color.g);
   const __m128 blue = _mm_set1_ps(color.b);

@@ -151,6 +151,9 @@ Scene::Scene(const SceneOptions& options, Paint paint)
     star.tint = hue < 0.6f ? Rgb{1, 1, 1} : hue < 0.85f ? Rgb{0.75f, 0.85f, 1} : Rgb{1, 0.9f, 0.7f};
     stars_.push_back(star);
   }
+  // A band of rows finds its own stars.
+  std::stable_sort(stars_.begin(), stars_.end(),
+                   [](const Star& a, const Star& b) { return a.y < b.y; });
 }
 
 float Scene::ExhaustFlicker(double seconds) {

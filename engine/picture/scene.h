@@ -1,6 +1,7 @@
 // The animated picture: a starfield, the orbital machine of time and the capsule on its orbit.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -155,14 +156,22 @@ class Scene {
   DamageMask damage_;
   DamageMask fading_;
   std::vector<unsigned char> rowDrawn_;  // per row, whether a frame has drawn it
-  std::vector<Star> stars_;
+  std::vector<Star> stars_;              // from the top of the frame down
 };
 
 // Stars add light to whatever lies under them: the frame, or the sky alone.
 template <typename Target>
 void Scene::DrawStars(Target& target, double seconds) const {
   const float drift = StarDrift(seconds);
-  for (const Star& star : stars_) {
+  // Only the stars that light the target's rows: each lights its own row and the next, and the
+  // nearest ones a row either side as well.
+  const auto first =
+      std::lower_bound(stars_.begin(), stars_.end(), static_cast<float>(target.Top()) - 2,
+                       [](const Star& star, float y) { return star.y < y; });
+  const auto last = std::lower_bound(first, stars_.end(), static_cast<float>(target.Bottom()) + 2,
+                                     [](const Star& star, float y) { return star.y < y; });
+  for (auto it = first; it != last; ++it) {
+    const Star& star = *it;
     const StarLight at = StarAt(star, drift, seconds);
     const float x = at.x;
     const float twinkle = at.twinkle;

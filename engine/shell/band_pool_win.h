@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -30,16 +31,23 @@ class BandPool {
            &work);
   }
 
-  // Shares `height` rows among the bands: calls work(top, bottom, band) for each band's rows.
+  // Shares `height` rows among the bands: calls work(top, bottom, band) for pieces of the rows
+  // that together cover them, each once. A frame's work gathers where things move, so the rows
+  // go in several pieces a band, each band taking the next one left as it finishes.
   template <typename Work>
   void RunRows(int height, Work& work) {
-    auto rows = [&](int band, int bands) {
-      work(BandTop(height, bands, band), BandTop(height, bands, band + 1), band);
+    const int pieces = Bands() > 1 ? Bands() * kPiecesPerBand : 1;
+    std::atomic<int> next{0};
+    auto rows = [&](int band, int) {
+      for (int piece = next++; piece < pieces; piece = next++) {
+        work(BandTop(height, pieces, piece), BandTop(height, pieces, piece + 1), band);
+      }
     };
     Run(rows);
   }
 
  private:
+  static constexpr int kPiecesPerBand = 4;
   using Job = void (*)(void* context, int band, int bands);
   struct Worker {
     BandPool* pool = nullptr;
