@@ -14,8 +14,9 @@ namespace {
 // pays when the pixels it spares are more than this. Measured under Wine: about 0.5 us a call
 // against 0.5 ns a pixel. (A clip region of many rectangles costs far more to make.)
 constexpr int kCopyCallPixels = 1000;
-// The most rectangles a text is clipped to; past them it is drawn whole over a fresh picture.
-constexpr std::size_t kMostTextClipRects = 64;
+// The most rectangles a text is clipped to: a region of many costs more to make than scaling a
+// little more of the picture again.
+constexpr std::size_t kMostTextClipRects = 256;
 
 halvorine::win::UniqueFont MakeFont(int height, int weight, bool antialias) {
   return halvorine::win::UniqueFont(CreateFontW(
@@ -98,8 +99,10 @@ void MonitorOutput::Plan(const DamageMask& sceneDamage, const OverlayTexts& text
     for (int row = 0; row < damage_.Rows(); ++row) damage_.JoinRuns(row, gap);
   }
   // Each text is drawn again wherever the picture under it is scaled again; the same text over
-  // the same picture needs nothing. A text clipped to too many rectangles is drawn whole over a
-  // fresh picture instead, which adds to the tiles the others are clipped to: twice round.
+  // the same picture needs nothing. A text over many small changes (stars under a long caption)
+  // would be clipped to too many rectangles: their neighbours are scaled again with them, ever
+  // more, until few rectangles cover them. That adds to the tiles the other texts are clipped to,
+  // so the clips are made again once all have grown.
   for (int round = 0; round < 2; ++round) {
     for (int i = 0; i < texts.count; ++i) {
       const auto now = static_cast<std::size_t>(i);
@@ -108,10 +111,21 @@ void MonitorOutput::Plan(const DamageMask& sceneDamage, const OverlayTexts& text
       clip.clear();
       textWhole_[now] = whole_ || !drawnLast(texts.texts[now], reach);
       if (textWhole_[now] || reach.right <= reach.left || reach.bottom <= reach.top) continue;
-      PlannedRects(reach.top / kOutputDamageTile, (reach.bottom - 1) / kOutputDamageTile + 1,
-                   reach.left / kOutputDamageTile, (reach.right - 1) / kOutputDamageTile + 1, 0,
-                   clip);
-      if (round == 0 && clip.size() > kMostTextClipRects) MarkText(reach);
+      const int firstRow = reach.top / kOutputDamageTile;
+      const int endRow = (reach.bottom - 1) / kOutputDamageTile + 1;
+      const int firstColumn = reach.left / kOutputDamageTile;
+      const int endColumn = (reach.right - 1) / kOutputDamageTile + 1;
+      PlannedRects(firstRow, endRow, firstColumn, endColumn, 0, clip);
+      if (round > 0) continue;
+      for (int join = 2; clip.size() > kMostTextClipRects; join *= 4) {
+        clip.clear();
+        PlannedRects(firstRow, endRow, firstColumn, endColumn, join, clip);
+      }
+      for (const RECT& r : clip) {
+        for (int row = r.top / kOutputDamageTile; row * kOutputDamageTile < r.bottom; ++row) {
+          damage_.Mark(row, r.left, r.right);
+        }
+      }
     }
   }
   for (int i = 0; i < texts.count; ++i) {
