@@ -51,11 +51,25 @@ struct Case {
   bool blurAndAntialias;
 };
 
+// The five modes of the configuration window's list, a wide one, and a mode larger than any
+// monitor.
 constexpr Case kCases[] = {
+    {L"640x480", 640, 480, false, false},
+    {L"640x480 low CPU", 640, 480, true, false},
+    {L"640x480 blur+aa", 640, 480, false, true},
+    {L"640x480 blur+aa low CPU", 640, 480, true, true},
     {L"800x600", 800, 600, false, false},
     {L"800x600 low CPU", 800, 600, true, false},
     {L"800x600 blur+aa", 800, 600, false, true},
     {L"800x600 blur+aa low CPU", 800, 600, true, true},
+    {L"1024x768", 1024, 768, false, false},
+    {L"1024x768 low CPU", 1024, 768, true, false},
+    {L"1024x768 blur+aa", 1024, 768, false, true},
+    {L"1024x768 blur+aa low CPU", 1024, 768, true, true},
+    {L"1280x960", 1280, 960, false, false},
+    {L"1280x960 low CPU", 1280, 960, true, false},
+    {L"1280x960 blur+aa", 1280, 960, false, true},
+    {L"1280x960 blur+aa low CPU", 1280, 960, true, true},
     {L"1600x1200", 1600, 1200, false, false},
     {L"1600x1200 low CPU", 1600, 1200, true, false},
     {L"1600x1200 blur+aa", 1600, 1200, false, true},
