@@ -22,6 +22,10 @@ struct SceneOptions {
   bool antialias = false;  // smooth edges instead of whole pixels
   bool blur = false;       // moving things leave fading trails
   std::uint32_t salt = 0;  // the stars' places and the capsule's answers
+  // The damage to the pixel, by holding each frame against the last where either drew: worth its
+  // cost when the frame is enlarged, as every damaged pixel is then many to scale and show. Else
+  // it is where either frame drew.
+  bool exactDamage = true;
 };
 
 struct CapsulePose {
@@ -51,7 +55,8 @@ class Scene {
   // The picture the last Render or RenderRows drew.
   const Canvas& Frame() const { return options_.blur ? trails_ : frame_; }
   // Per row of Frame(), a bit a pixel, where it may differ from the picture the frame before it
-  // left there: every pixel of the first frame. Set by RenderRows for its rows.
+  // left there (with exactDamage, only where it does): every pixel of the first frame. Set by
+  // RenderRows for its rows.
   const DamageMask& Damage() const { return damage_; }
 
   CapsulePose CapsuleAt(double seconds) const;

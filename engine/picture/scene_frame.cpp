@@ -247,7 +247,7 @@ void Scene::RestoreStillRows(int top, int bottom) {
       continue;
     }
     for (const Span& span : last) {
-      kept.insert(kept.end(), frame + span.left, frame + span.right);
+      if (options_.exactDamage) kept.insert(kept.end(), frame + span.left, frame + span.right);
       std::copy(still + span.left, still + span.right, frame + span.left);
     }
   }
@@ -264,6 +264,12 @@ void Scene::FindChanges(int top, int bottom) {
     // Nothing was shown of a row before its first frame.
     if (rowDrawn_[row] == 0) {
       damage_.MarkTiles(y, 0, Width());
+      continue;
+    }
+    const std::vector<Span>& last = lastDrawnOver_[row];
+    if (!options_.exactDamage) {
+      for (const Span& span : last) damage_.Mark(y, span.left, span.right);
+      for (const Span& span : drawn) damage_.Mark(y, span.left, span.right);
       continue;
     }
     const Pixel* still = still_.Pixels().data() + row * Width();
@@ -285,7 +291,6 @@ void Scene::FindChanges(int top, int bottom) {
         if (frame[x] != before[x - left]) bits[x >> 6] |= std::uint64_t{1} << (x & 63);
       }
     };
-    const std::vector<Span>& last = lastDrawnOver_[row];
     const Pixel* kept = lastPixels_[row].data();
     for (const Span& span : last) {
       compare(span.left, span.right, kept);

@@ -325,9 +325,9 @@ TEST(Scene, BandsPaintedAtTheSameTimeGiveTheSingleThreadedPicture) {
 // flashes, and a day later, with jumps between them, drawn in two uneven bands.
 TEST(Scene, DamageHoldsEveryChangeAndTrailsOnlyWhereTheyFadeAreTheWholeTrails) {
   const double starts[] = {0.0, 5.2, 12.85, 15.15, 86400.1};
-  for (int flags = 0; flags < 4; ++flags) {
+  for (int flags = 0; flags < 8; ++flags) {
     SCOPED_TRACE(testing::Message() << "flags " << flags);
-    const SceneOptions options{331, 203, (flags & 1) != 0, (flags & 2) != 0, 13};
+    const SceneOptions options{331, 203, (flags & 1) != 0, (flags & 2) != 0, 13, (flags & 4) != 0};
     Scene scene(options);
     std::vector<Pixel> before;
     std::vector<Pixel> trails(static_cast<std::size_t>(options.width) * options.height, 0);
