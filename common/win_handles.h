@@ -77,6 +77,12 @@ struct MemoryDcTraits {  // device contexts made by CreateCompatibleDC
   static void Close(Handle dc) { DeleteDC(dc); }
 };
 
+struct WindowTraits {  // windows this thread made and owns
+  using Handle = HWND;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle window) { DestroyWindow(window); }
+};
+
 struct IconTraits {
   using Handle = HICON;
   static Handle Invalid() { return nullptr; }
@@ -92,6 +98,7 @@ using UniqueBrush = Unique<GdiObjectTraits<HBRUSH>>;
 using UniqueRegion = Unique<GdiObjectTraits<HRGN>>;
 using UniqueMemoryDc = Unique<MemoryDcTraits>;
 using UniqueIcon = Unique<IconTraits>;
+using UniqueWindow = Unique<WindowTraits>;
 
 // A started process: both handles that CreateProcess returns, owned.
 struct ProcessHandles {

@@ -14,20 +14,40 @@
 namespace ulvo {
 namespace {
 
-// A DIB section the size of the engine's window, standing for what the screen holds.
+// What the screen holds where the engine's window is: a DIB section of that size, or a real
+// window on the display, read back from its DC.
 class Screen {
  public:
-  Screen(int width, int height) : width_(width), height_(height) {
+  Screen(int width, int height, bool onWindow) : width_(width), height_(height) {
     const BITMAPINFO info = halvorine::win::TopDownBitmapInfo(width, height);
     dc_.reset(CreateCompatibleDC(nullptr));
     void* bits = nullptr;
     bitmap_.reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     bits_ = static_cast<std::uint32_t*>(bits);
     if (dc_ && bitmap_) selection_.emplace(dc_.get(), bitmap_.get());
+    if (onWindow) {
+      WNDCLASSEXW windowClass{};
+      windowClass.cbSize = sizeof(windowClass);
+      windowClass.lpfnWndProc = DefWindowProcW;
+      windowClass.hInstance = GetModuleHandleW(nullptr);
+      windowClass.lpszClassName = L"HalvorineDamageScreen";
+      RegisterClassExW(&windowClass);
+      window_.reset(CreateWindowExW(WS_EX_TOPMOST, windowClass.lpszClassName, L"", WS_POPUP, 0, 0,
+                                    width, height, nullptr, nullptr, windowClass.hInstance,
+                                    nullptr));
+      if (window_) {
+        ShowWindow(window_.get(), SW_SHOWNOACTIVATE);
+        windowDc_.emplace(window_.get());
+      }
+    }
     Scribble(1);
   }
-  bool Valid() const { return selection_.has_value() && bits_ != nullptr; }
-  HDC Dc() const { return dc_.get(); }
+  bool Valid() const {
+    return selection_.has_value() && bits_ != nullptr && (!window_ || windowDc_.has_value());
+  }
+  // The window the engine shows in, or nullptr for the DIB section.
+  HWND Window() const { return window_.get(); }
+  HDC Dc() const { return windowDc_ ? windowDc_->get() : dc_.get(); }
   // Whatever a screen may hold that the engine did not put there.
   void Scribble(std::uint32_t salt) {
     GdiFlush();
@@ -36,10 +56,15 @@ class Screen {
       state = state * 1664525u + 1013904223u;
       bits_[i] = state >> 8;
     }
+    if (windowDc_) BitBlt(windowDc_->get(), 0, 0, width_, height_, dc_.get(), 0, 0, SRCCOPY);
   }
   std::vector<std::uint32_t> Pixels() const {
+    if (windowDc_) BitBlt(dc_.get(), 0, 0, width_, height_, windowDc_->get(), 0, 0, SRCCOPY);
     GdiFlush();
-    return {bits_, bits_ + Size()};
+    std::vector<std::uint32_t> pixels(bits_, bits_ + Size());
+    // A window's pixels come back with the unused byte set.
+    for (std::uint32_t& pixel : pixels) pixel &= 0xFFFFFFu;
+    return pixels;
   }
   int Width() const { return width_; }
 
@@ -52,6 +77,8 @@ class Screen {
   halvorine::win::UniqueBitmap bitmap_;
   std::optional<halvorine::win::SelectedObject> selection_;
   std::uint32_t* bits_ = nullptr;
+  halvorine::win::UniqueWindow window_;
+  std::optional<halvorine::win::WindowDc> windowDc_;
 };
 
 // An engine that shows on a screen of its own.
@@ -59,30 +86,38 @@ struct Shown {
   std::unique_ptr<Engine> engine;
   std::unique_ptr<Screen> screen;
 
-  Shown(const EngineOptions& options, bool alwaysWhole) {
+  Shown(const EngineOptions& options, bool alwaysWhole, bool onWindow = false) {
     engine = std::make_unique<Engine>(options, 11u);
     always = alwaysWhole;
+    window = onWindow;
   }
   ::testing::AssertionResult LayOut(const std::vector<Rect>& monitors, std::uint32_t salt) {
     if (!engine->LayOut(monitors)) return ::testing::AssertionFailure() << "no layout";
-    const Rect& window = engine->Layout().window;
-    screen = std::make_unique<Screen>(window.width, window.height);
+    const Rect& place = engine->Layout().window;
+    screen.reset();  // the window goes before the next is made
+    screen = std::make_unique<Screen>(place.width, place.height, window);
     if (!screen->Valid()) return ::testing::AssertionFailure() << "no screen";
     screen->Scribble(salt);
     return ::testing::AssertionSuccess();
   }
-  // Draws the frame at `t` and shows it on the screen; the reference shows every frame whole.
+  // Draws the frame at `t` and shows it on the screen, through the window's own DC as the engine
+  // shows a frame when there is one; the reference shows every frame whole.
   void Frame(double t) {
     if (always) engine->RedrawAll();
+    if (screen->Window() != nullptr) {
+      engine->Frame(t, screen->Window());
+      return;
+    }
     engine->Frame(t, nullptr);
     engine->ShowFrame(screen->Dc());
   }
   void Present() {
-    const Rect& window = engine->Layout().window;
-    const RECT client{0, 0, window.width, window.height};
+    const Rect& place = engine->Layout().window;
+    const RECT client{0, 0, place.width, place.height};
     engine->Present(screen->Dc(), client);
   }
   bool always = false;
+  bool window = false;
 };
 
 // The first pixel where the two screens differ, or "" when none does.
@@ -145,22 +180,26 @@ EngineOptions OptionsFor(const OptionSet& set, int width, int height) {
   return options;
 }
 
+// Shown in a DIB section, and in a window on the display read back from its DC.
 TEST(EngineDamage, EveryFrameShowsWhatAWholeRedrawShows) {
-  for (const Scaling& scaling : kScalings) {
-    for (const OptionSet& set : kOptionSets) {
-      SCOPED_TRACE(testing::Message() << scaling.name << ", " << set.name);
-      const EngineOptions options = OptionsFor(set, scaling.width, scaling.height);
-      Shown damaged(options, false);
-      Shown whole(options, true);
-      ASSERT_TRUE(damaged.LayOut(scaling.monitors, 3));
-      ASSERT_TRUE(whole.LayOut(scaling.monitors, 3));
-      for (double start : kStarts) {
-        for (int frame = 0; frame < kFramesEach; ++frame) {
-          const double t = start + frame / 60.0;
-          SCOPED_TRACE(t);
-          damaged.Frame(t);
-          whole.Frame(t);
-          ASSERT_EQ(FirstDifference(*damaged.screen, *whole.screen), "");
+  for (const bool onWindow : {false, true}) {
+    for (const Scaling& scaling : kScalings) {
+      for (const OptionSet& set : kOptionSets) {
+        SCOPED_TRACE(testing::Message()
+                     << scaling.name << ", " << set.name << (onWindow ? ", in a window" : ""));
+        const EngineOptions options = OptionsFor(set, scaling.width, scaling.height);
+        Shown damaged(options, false, onWindow);
+        Shown whole(options, true);
+        ASSERT_TRUE(damaged.LayOut(scaling.monitors, 3));
+        ASSERT_TRUE(whole.LayOut(scaling.monitors, 3));
+        for (double start : kStarts) {
+          for (int frame = 0; frame < kFramesEach; ++frame) {
+            const double t = start + frame / 60.0;
+            SCOPED_TRACE(t);
+            damaged.Frame(t);
+            whole.Frame(t);
+            ASSERT_EQ(FirstDifference(*damaged.screen, *whole.screen), "");
+          }
         }
       }
     }
@@ -170,44 +209,47 @@ TEST(EngineDamage, EveryFrameShowsWhatAWholeRedrawShows) {
 // What the screen held is lost or unknown: the window uncovered and painted again, the displays
 // back on, another layout of the monitors. The frames after it still show the whole redraw.
 TEST(EngineDamage, AfterTheScreenIsLostTheFramesShowAWholeRedraw) {
-  const EngineOptions options = OptionsFor(kOptionSets[1], 320, 240);
-  const std::vector<Rect> monitors = {{0, 0, 800, 600}};
-  Shown damaged(options, false);
-  Shown whole(options, true);
-  ASSERT_TRUE(damaged.LayOut(monitors, 3));
-  ASSERT_TRUE(whole.LayOut(monitors, 3));
-  double t = 4.0;
-  auto frames = [&](int count) {
-    for (int i = 0; i < count; ++i) {
-      t += 1 / 60.0;
-      damaged.Frame(t);
-      whole.Frame(t);
-      ASSERT_EQ(FirstDifference(*damaged.screen, *whole.screen), "") << "at " << t;
-    }
-  };
-  ASSERT_NO_FATAL_FAILURE(frames(3));
-  {
-    SCOPED_TRACE("uncovered and painted");
-    damaged.screen->Scribble(5);
-    damaged.Present();
-    whole.Present();
-    ASSERT_EQ(FirstDifference(*damaged.screen, *whole.screen), "");
+  for (const bool onWindow : {false, true}) {
+    SCOPED_TRACE(onWindow ? "in a window" : "in a DIB section");
+    const EngineOptions options = OptionsFor(kOptionSets[1], 320, 240);
+    const std::vector<Rect> monitors = {{0, 0, 800, 600}};
+    Shown damaged(options, false, onWindow);
+    Shown whole(options, true);
+    ASSERT_TRUE(damaged.LayOut(monitors, 3));
+    ASSERT_TRUE(whole.LayOut(monitors, 3));
+    double t = 4.0;
+    auto frames = [&](int count) {
+      for (int i = 0; i < count; ++i) {
+        t += 1 / 60.0;
+        damaged.Frame(t);
+        whole.Frame(t);
+        ASSERT_EQ(FirstDifference(*damaged.screen, *whole.screen), "") << "at " << t;
+      }
+    };
     ASSERT_NO_FATAL_FAILURE(frames(3));
-  }
-  {
-    SCOPED_TRACE("displays back on");
-    damaged.screen->Scribble(6);
-    whole.screen->Scribble(6);
-    damaged.engine->RedrawAll();
-    ASSERT_NO_FATAL_FAILURE(frames(3));
-  }
-  {
-    SCOPED_TRACE("another layout of the same frame size, then of another");
-    for (const std::vector<Rect>& next : {std::vector<Rect>{{0, 0, 640, 480}, {640, 0, 800, 600}},
-                                          std::vector<Rect>{{0, 0, 200, 150}}}) {
-      ASSERT_TRUE(damaged.LayOut(next, 7));
-      ASSERT_TRUE(whole.LayOut(next, 7));
+    {
+      SCOPED_TRACE("uncovered and painted");
+      damaged.screen->Scribble(5);
+      damaged.Present();
+      whole.Present();
+      ASSERT_EQ(FirstDifference(*damaged.screen, *whole.screen), "");
       ASSERT_NO_FATAL_FAILURE(frames(3));
+    }
+    {
+      SCOPED_TRACE("displays back on");
+      damaged.screen->Scribble(6);
+      whole.screen->Scribble(6);
+      damaged.engine->RedrawAll();
+      ASSERT_NO_FATAL_FAILURE(frames(3));
+    }
+    {
+      SCOPED_TRACE("another layout of the same frame size, then of another");
+      for (const std::vector<Rect>& next : {std::vector<Rect>{{0, 0, 640, 480}, {640, 0, 560, 420}},
+                                            std::vector<Rect>{{0, 0, 200, 150}}}) {
+        ASSERT_TRUE(damaged.LayOut(next, 7));
+        ASSERT_TRUE(whole.LayOut(next, 7));
+        ASSERT_NO_FATAL_FAILURE(frames(3));
+      }
     }
   }
 }
