@@ -58,6 +58,7 @@ bool Engine::LayOut(const std::vector<Rect>& monitors) {
 
 bool Engine::FollowDisplay(const std::vector<Rect>& monitors) {
   if (monitors == monitors_) return false;
+  const Rect before = layout_.window;
   if (!LayOut(monitors)) {
     Report(L"cannot create the back buffers for a " + std::to_wstring(layout_.frameWidth) + L"x" +
            std::to_wstring(layout_.frameHeight) + L" frame after a display change");
@@ -65,10 +66,12 @@ bool Engine::FollowDisplay(const std::vector<Rect>& monitors) {
     return true;
   }
   // The pointer may have been moved by the change, not by the user: where it is now is where
-  // later moves are measured from.
+  // later moves are measured from. The window covers the virtual screen, so its corner is the
+  // screen's origin.
   POINT at{};
   const bool pointerKnown = GetCursorPos(&at) != FALSE;
-  pointer_.DisplayChanged(pointerKnown, at.x, at.y);
+  pointer_.DisplayChanged(pointerKnown, at.x, at.y, layout_.window.left - before.left,
+                          layout_.window.top - before.top);
   return true;
 }
 
@@ -126,12 +129,16 @@ void Engine::Present(HDC dc, const RECT& client) {
   redrawAll_ = true;
 }
 
-void Engine::OnMouseMove(int x, int y, unsigned long long tick) {
-  if (pointer_.Moved(x, y, tick)) End();
+void Engine::DisplayRoundTripReturned() {
+  POINT at{};
+  const bool pointerKnown = GetCursorPos(&at) != FALSE;
+  if (pointer_.RoundTripReturned(pointerKnown, at.x, at.y)) End();
 }
 
-void Engine::DisplayRoundTripReturned() {
-  if (pointer_.RoundTripReturned()) End();
+void Engine::DisplayCannotBeAsked() {
+  POINT at{};
+  const bool pointerKnown = GetCursorPos(&at) != FALSE;
+  if (pointer_.CannotAsk(pointerKnown, at.x, at.y)) End();
 }
 
 }  // namespace ulvo

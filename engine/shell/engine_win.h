@@ -67,15 +67,15 @@ class Engine {
   // displays come back on, the system resumes).
   void RedrawAll() { redrawAll_ = true; }
 
-  // The pointer at (x, y) in screen coordinates, at `tick` milliseconds: ends the show when the
-  // pointer rule takes the move for the user's.
-  void OnMouseMove(int x, int y, unsigned long long tick);
-  // A lone jump of the pointer waits for the system to catch up with the display: while this is
-  // true, the window asks for a round trip, says it started, and says when it came back after
-  // comparing the monitors again. The answer that leaves the jump unexplained ends the show.
+  // The pointer seen at (x, y) in screen coordinates. A move beyond the tolerance waits for the
+  // system to catch up with the display: while WantsDisplayRoundTrip is true, the window asks for
+  // a round trip, says it started, and says when it came back after comparing the monitors again.
+  // The answer that leaves the move unexplained ends the show.
+  void OnMouseMove(int x, int y) { pointer_.Moved(x, y); }
   bool WantsDisplayRoundTrip() const { return pointer_.WantsRoundTrip(); }
   void DisplayRoundTripStarted() { pointer_.RoundTripStarted(); }
   void DisplayRoundTripReturned();
+  void DisplayCannotBeAsked();
   // Ends the show, with the exit code of the program; the first end counts.
   void End(int exitCode = 0) {
     if (!ended_) ended_ = exitCode;

@@ -41,6 +41,8 @@ void PaceDisplayChecks(HWND window) {
   }
 }
 
+void AskDisplay(HWND window, Engine& engine);
+
 // Lays the show out again when the monitors changed, then moves the window over the new virtual
 // screen and repaints it. True if they had changed.
 bool FollowDisplay(HWND window, Engine& engine) {
@@ -51,24 +53,26 @@ bool FollowDisplay(HWND window, Engine& engine) {
   SetWindowPos(window, HWND_TOPMOST, place.left, place.top, place.width, place.height,
                SWP_NOACTIVATE);
   InvalidateRect(window, nullptr, FALSE);
+  // The pointer's moves are the display's until the system has caught up with the change.
+  AskDisplay(window, engine);
   return true;
 }
 
 void CALLBACK DisplayAnswered(HWND, UINT, ULONG_PTR data, LRESULT);
 
-// A lone jump of the pointer is judged once the system has caught up with the display. The
-// desktop window's thread takes the display's changes (under Wine on X it is the one that reads
-// them from the X server, and it may be seconds behind on a busy machine): it answers a message
-// only after it has looked at what it was told before, so the change that moved the pointer is
-// reported by then. Asked without waiting, so the frames go on meanwhile.
+// A move of the pointer is judged once the system has caught up with the display. The desktop
+// window's thread takes the display's changes (under Wine on X it is the one that reads them from
+// the X server, and it may be seconds behind on a busy machine): it answers a message only after
+// it has looked at what it was told before, so the change that moved the pointer is reported by
+// then. Asked without waiting, so the frames go on meanwhile.
 void AskDisplay(HWND window, Engine& engine) {
   if (!engine.WantsDisplayRoundTrip()) return;
   if (SendMessageCallbackW(GetDesktopWindow(), WM_NULL, 0, 0, DisplayAnswered,
                            reinterpret_cast<ULONG_PTR>(window))) {
     engine.DisplayRoundTripStarted();
   } else {
-    // Nobody to ask: the monitors compared with the move are all there is to know.
-    engine.End();
+    // Nobody to ask: the monitors compared already are all there is to know.
+    engine.DisplayCannotBeAsked();
   }
 }
 
@@ -110,7 +114,7 @@ LRESULT HandleMessage(HWND window, Engine* engine, UINT message, WPARAM wParam, 
       if (FollowDisplay(window, *engine)) return 0;
       POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       ClientToScreen(window, &at);
-      engine->OnMouseMove(at.x, at.y, GetTickCount64());
+      engine->OnMouseMove(at.x, at.y);
       if (!engine->Ended()) AskDisplay(window, *engine);
       return 0;
     }

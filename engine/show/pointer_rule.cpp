@@ -1,4 +1,4 @@
-// A stream of moves is a hand; a lone jump waits until the system has caught up with the display.
+// No move ends the show by itself: it is judged once the system has caught up with the display.
 #include "engine/show/pointer_rule.h"
 
 #include <cstdlib>
@@ -10,51 +10,74 @@ bool MovedBeyondTolerance(int firstX, int firstY, int x, int y) {
          std::abs(y - firstY) > kPointerTolerancePixels;
 }
 
-bool PointerRule::Moved(int x, int y, unsigned long long tick) {
-  const int previousX = lastX_;
-  const int previousY = lastY_;
-  const unsigned long long previousTick = lastTick_;
-  lastX_ = x;
-  lastY_ = y;
-  lastTick_ = tick;
-  if (!seen_) {
-    seen_ = true;
-    firstX_ = x;
-    firstY_ = y;
-    return false;
+void PointerRule::Moved(int x, int y) {
+  // While the system catches up with a change, the pointer's place is the display's.
+  if (!seen_ || settling_) {
+    SetFirst(true, x, y);
+    return;
   }
-  if (!MovedBeyondTolerance(firstX_, firstY_, x, y)) return false;
-  const bool moved = previousX != x || previousY != y;
-  if (moved && tick - previousTick <= kStreamMilliseconds) return true;
-  // Only a jump to a new place needs judging again: the same place reported once more (as every
-  // window's change makes the system do) is the jump already pending.
-  if (!jumpPending_ || moved) {
-    jumpPending_ = true;
-    ++jump_;
-    roundTripsBack_ = 0;
+  if (judging_ || !MovedBeyondTolerance(firstX_, firstY_, x, y)) return;
+  if (AtFirstPlaceShifted(x, y)) {
+    SetFirst(true, x, y);
+    return;
   }
-  return false;
+  // Later moves wait with this one: a hand's stream is judged by its first move, so a stream
+  // never keeps the judgement away.
+  judging_ = true;
+  StartWaiting();
 }
 
 void PointerRule::RoundTripStarted() {
   roundTripUnderway_ = true;
-  roundTripFor_ = jump_;
+  roundTripAfter_ = waitStarted_;
 }
 
-bool PointerRule::RoundTripReturned() {
+bool PointerRule::RoundTripReturned(bool pointerKnown, int x, int y) {
   if (!roundTripUnderway_) return false;
   roundTripUnderway_ = false;
-  // Started before the latest jump: it tells nothing of it.
-  if (!jumpPending_ || roundTripFor_ != jump_) return false;
-  return ++roundTripsBack_ >= kRoundTrips;
+  // Started before the latest change or move to judge: it tells nothing of them.
+  if (roundTripAfter_ != waitStarted_ || (!judging_ && !settling_)) return false;
+  if (++roundTripsBack_ < kRoundTrips) return false;
+  return Judge(pointerKnown, x, y);
 }
 
-void PointerRule::DisplayChanged(bool pointerKnown, int x, int y) {
-  seen_ = pointerKnown;
-  firstX_ = lastX_ = x;
-  firstY_ = lastY_ = y;
-  jumpPending_ = false;
+bool PointerRule::CannotAsk(bool pointerKnown, int x, int y) {
+  if (!judging_ && !settling_) return false;
+  return Judge(pointerKnown, x, y);
+}
+
+bool PointerRule::Judge(bool pointerKnown, int x, int y) {
+  if (judging_) return true;
+  settling_ = false;
+  SetFirst(pointerKnown, x, y);
+  return false;
+}
+
+void PointerRule::DisplayChanged(bool pointerKnown, int x, int y, int shiftX, int shiftY) {
+  SetFirst(pointerKnown, x, y);
+  shiftX_ = shiftX;
+  shiftY_ = shiftY;
+  judging_ = false;
+  settling_ = true;
+  StartWaiting();
+}
+
+void PointerRule::StartWaiting() {
+  ++waitStarted_;
   roundTripsBack_ = 0;
+}
+
+void PointerRule::SetFirst(bool known, int x, int y) {
+  seen_ = known;
+  firstX_ = x;
+  firstY_ = y;
+}
+
+// The first place may have been reported in either coordinates, old or new.
+bool PointerRule::AtFirstPlaceShifted(int x, int y) const {
+  if (shiftX_ == 0 && shiftY_ == 0) return false;
+  return !MovedBeyondTolerance(firstX_ + shiftX_, firstY_ + shiftY_, x, y) ||
+         !MovedBeyondTolerance(firstX_ - shiftX_, firstY_ - shiftY_, x, y);
 }
 
 }  // namespace ulvo

@@ -9,50 +9,64 @@ inline constexpr int kPointerTolerancePixels = 4;
 
 bool MovedBeyondTolerance(int firstX, int firstY, int x, int y);
 
-// Positions are in screen coordinates, times in milliseconds of a clock that does not wrap.
-// A move beyond the tolerance ends the show when the pointer was moving just before, as a hand
-// moves it. A lone jump may be the display's doing: Wine on X moves the pointer when its monitor
-// goes, seconds before a busy system reports the change, and the move looks like any other
-// (it even comes as raw input). So a lone jump is judged once the system has caught up: the
-// engine asks the thread that takes the display's changes for a round trip, and when
-// kRoundTrips of them, each started after the jump, have come back with the monitors unchanged,
-// the jump was the user's. A display change reported before then explains it. No time limit
-// decides either way.
+// Positions are in screen coordinates.
+// The display moves the pointer too, and its moves look like a hand's: Wine on X moves the pointer
+// when its monitor goes, often twice within a tenth of a second and seconds before a busy system
+// reports the change, and the moves even come as raw input. So no move ends the show by itself:
+// a move beyond the tolerance is judged once the system has caught up. The engine asks the thread
+// that takes the display's changes for a round trip, and when kRoundTrips of them, each started
+// after the move, have come back with the monitors unchanged, the move was the user's. A display
+// change reported before then explains it. Right after a change the pointer's moves are the
+// display's until kRoundTrips round trips started after the change have come back; then moves are
+// measured from where the pointer is. Where the screen's origin moved, the pointer may still be
+// reported in the old coordinates then, and seen later at the same place in the new ones: that
+// place counts as where it was. No time limit decides either way.
 class PointerRule {
  public:
-  // A hand on the mouse sends moves this close together; the display's own jumps come alone.
-  static constexpr unsigned long long kStreamMilliseconds = 250;
   // The first answer may overtake a change already on its way to that thread; the second comes
   // after the thread has looked at what it had been told before.
   static constexpr int kRoundTrips = 2;
 
-  // True when this move ends the show.
-  bool Moved(int x, int y, unsigned long long tick);
-  // True while a lone jump waits to be judged and no round trip is under way for it.
-  bool WantsRoundTrip() const { return jumpPending_ && !roundTripUnderway_; }
-  // A round trip was started, for the latest jump.
+  // The pointer was seen at (x, y).
+  void Moved(int x, int y);
+  // True while a move or a change waits for the system to catch up and no round trip is under
+  // way for it.
+  bool WantsRoundTrip() const { return (judging_ || settling_) && !roundTripUnderway_; }
+  // A round trip was started, after everything reported so far.
   void RoundTripStarted();
   // A round trip came back and the monitors were compared after it (a change among them was
-  // reported through DisplayChanged first). True when this ends the show.
-  bool RoundTripReturned();
-  // True while a lone jump waits to be judged.
-  bool AwaitsDisplay() const { return jumpPending_; }
-  // The monitors changed, and with them perhaps the pointer: later moves are measured from where
-  // it is now, if that is known, and a pending lone jump is explained.
-  void DisplayChanged(bool pointerKnown, int x, int y);
+  // reported through DisplayChanged first); the pointer is now at (x, y) if known. True when
+  // this ends the show.
+  bool RoundTripReturned(bool pointerKnown, int x, int y);
+  // Nobody can be asked for a round trip: the monitors compared so far are all there is to know.
+  // The pointer is now at (x, y) if known. True when this ends the show.
+  bool CannotAsk(bool pointerKnown, int x, int y);
+  // The monitors changed, and with them perhaps the pointer: a move waiting to be judged is
+  // explained, and so are moves until the system has caught up with the change. The screen's
+  // origin moved by (shiftX, shiftY).
+  void DisplayChanged(bool pointerKnown, int x, int y, int shiftX, int shiftY);
 
  private:
   bool seen_ = false;
   int firstX_ = 0;
   int firstY_ = 0;
-  int lastX_ = 0;
-  int lastY_ = 0;
-  unsigned long long lastTick_ = 0;
-  bool jumpPending_ = false;
-  unsigned jump_ = 0;  // counts lone jumps, so an answer to a round trip for an older one is known
+  // How far the screen's origin moved at the last change: the same place in the old and the new
+  // coordinates lies this far apart.
+  int shiftX_ = 0;
+  int shiftY_ = 0;
+  bool judging_ = false;   // a move beyond the tolerance waits to be judged
+  bool settling_ = false;  // a change was reported and the system has not caught up with it yet
+  // Counts what a round trip must have been started after to count: a change, or the first move
+  // to be judged. An answer to a round trip started before the latest is known by it.
+  unsigned waitStarted_ = 0;
   bool roundTripUnderway_ = false;
-  unsigned roundTripFor_ = 0;  // the jump the round trip under way was started after
-  int roundTripsBack_ = 0;     // round trips back since the latest jump
+  unsigned roundTripAfter_ = 0;
+  int roundTripsBack_ = 0;  // round trips back that count towards the wait under way
+
+  void StartWaiting();
+  bool Judge(bool pointerKnown, int x, int y);
+  void SetFirst(bool known, int x, int y);
+  bool AtFirstPlaceShifted(int x, int y) const;
 };
 
 }  // namespace ulvo

@@ -1,5 +1,5 @@
-// When a pointer move ends the show: jitter, a hand's stream of moves, and lone jumps that a
-// display change may explain.
+// When a pointer move ends the show: jitter, a hand's moves, and moves that a display change
+// explains.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -26,49 +26,67 @@ TEST(MovedBeyondTolerance, SmallMovesAreJitter) {
 
 // What happens to the rule, in order: the pointer seen at a place, the answer to a round trip to
 // the thread that takes the display's changes, or a display change with the pointer then at a
-// place (or nowhere known).
+// place (or nowhere known) and the screen's origin moved by a shift.
 struct Event {
   enum Kind { Move, Answer, Display, DisplayPointerUnknown } kind;
-  unsigned long long tick = 0;
   int x = 0;
   int y = 0;
+  int shiftX = 0;
+  int shiftY = 0;
 };
 
-Event MoveTo(unsigned long long tick, int x, int y) { return {Event::Move, tick, x, y}; }
+Event MoveTo(int x, int y) { return {Event::Move, x, y}; }
 Event Answer() { return {Event::Answer}; }
-Event DisplayWith(unsigned long long tick, int x, int y) { return {Event::Display, tick, x, y}; }
-Event DisplayWithoutPointer(unsigned long long tick) {
-  return {Event::DisplayPointerUnknown, tick};
+Event DisplayWith(int x, int y) { return {Event::Display, x, y}; }
+Event DisplayShifted(int x, int y, int shiftX, int shiftY) {
+  return {Event::Display, x, y, shiftX, shiftY};
 }
+Event DisplayWithoutPointer() { return {Event::DisplayPointerUnknown}; }
 
 // The index of the event that ends the show, or -1. Round trips are started as the engine's
-// window starts them: after each move and each answer, whenever the rule wants one.
-int EndingEvent(const std::vector<Event>& events) {
+// window starts them: after each event, whenever the rule wants one; unless nobody can be asked.
+// An answer finds the pointer where it was seen last.
+int EndingEvent(const std::vector<Event>& events, bool nobodyAnswers = false) {
   PointerRule rule;
+  bool pointerKnown = false;
+  int pointerX = 0;
+  int pointerY = 0;
   for (std::size_t i = 0; i < events.size(); ++i) {
     const Event& e = events[i];
     bool ends = false;
     switch (e.kind) {
       case Event::Move:
-        ends = rule.Moved(e.x, e.y, e.tick);
+        rule.Moved(e.x, e.y);
         break;
       case Event::Answer:
-        ends = rule.RoundTripReturned();
+        ends = rule.RoundTripReturned(pointerKnown, pointerX, pointerY);
         break;
       case Event::Display:
-        rule.DisplayChanged(true, e.x, e.y);
+        rule.DisplayChanged(true, e.x, e.y, e.shiftX, e.shiftY);
         break;
       case Event::DisplayPointerUnknown:
-        rule.DisplayChanged(false, 0, 0);
+        rule.DisplayChanged(false, 0, 0, 0, 0);
         break;
     }
+    pointerKnown = e.kind == Event::Move || e.kind == Event::Display ||
+                   (pointerKnown && e.kind == Event::Answer);
+    if (e.kind != Event::Answer) {
+      pointerX = e.x;
+      pointerY = e.y;
+    }
+    if (!ends && rule.WantsRoundTrip()) {
+      if (nobodyAnswers) {
+        ends = rule.CannotAsk(pointerKnown, pointerX, pointerY);
+      } else {
+        rule.RoundTripStarted();
+      }
+    }
     if (ends) return static_cast<int>(i);
-    if (rule.WantsRoundTrip()) rule.RoundTripStarted();
   }
   return -1;
 }
 
-TEST(PointerRule, EndsOnAHandsMovesAndOnLoneJumpsNoDisplayChangeExplains) {
+TEST(PointerRule, EndsOnMovesNoDisplayChangeExplains) {
   struct Case {
     const char* name;
     std::vector<Event> events;
@@ -77,61 +95,65 @@ TEST(PointerRule, EndsOnAHandsMovesAndOnLoneJumpsNoDisplayChangeExplains) {
   // clang-format off
   const Case cases[] = {
       {"the first position seen is where moves are measured from, however far",
-       {MoveTo(1000, 900, 700), MoveTo(1010, 902, 703), Answer(), Answer()}, -1},
-      {"jitter within the tolerance, in a stream",
-       {MoveTo(0, 100, 50), MoveTo(10, 104, 46), MoveTo(20, 96, 54), MoveTo(30, 100, 50),
-        Answer(), Answer()}, -1},
-      {"a stream beyond the tolerance ends at once",
-       {MoveTo(0, 100, 50), MoveTo(100, 103, 50), MoveTo(200, 110, 50)}, 2},
-      {"a move 250 ms after the one before is still a stream",
-       {MoveTo(0, 100, 50), MoveTo(250, 120, 50)}, 1},
-      {"a move 251 ms after the one before is a lone jump, ended by nothing at once",
-       {MoveTo(0, 100, 50), MoveTo(251, 120, 50)}, -1},
-      {"a hand's single jump ends as soon as the system answers twice with no display change",
-       {MoveTo(0, 100, 50), MoveTo(1000, 400, 300), Answer(), Answer()}, 3},
-      {"a hand's move in a stream after a lone jump ends at once",
-       {MoveTo(0, 100, 50), MoveTo(1000, 400, 300), MoveTo(1100, 410, 300)}, 2},
-      {"an answer to a round trip started before a newer jump tells nothing of it",
-       {MoveTo(0, 100, 50), MoveTo(1000, 400, 300), MoveTo(2000, 600, 300), Answer(), Answer(),
-        Answer()}, 5},
-      {"a lone jump reported again at the same place is the jump already judged",
-       {MoveTo(0, 100, 50), MoveTo(1000, 400, 300), Answer(), MoveTo(2000, 400, 300), Answer()}, 4},
-      {"a stream of moves reported at the same place is no hand",
-       {MoveTo(0, 100, 50), MoveTo(1000, 400, 300), MoveTo(1001, 400, 300), MoveTo(1002, 400, 300)},
+       {MoveTo(900, 700), MoveTo(902, 703), Answer(), Answer()}, -1},
+      {"jitter within the tolerance",
+       {MoveTo(100, 50), MoveTo(104, 46), MoveTo(96, 54), MoveTo(100, 50), Answer(), Answer()},
        -1},
-      {"no pending jump: answers end nothing",
-       {MoveTo(0, 100, 50), MoveTo(100, 102, 50), Answer(), Answer(), Answer()}, -1},
+      {"a move ends the show once the system has answered twice with no display change",
+       {MoveTo(100, 50), MoveTo(110, 50), Answer(), Answer()}, 3},
+      {"a hand's stream is judged by its first move: later moves put nothing off",
+       {MoveTo(100, 50), MoveTo(110, 50), Answer(), MoveTo(120, 50), MoveTo(130, 50), Answer()},
+       5},
+      {"no move to judge: answers end nothing",
+       {MoveTo(100, 50), MoveTo(102, 50), Answer(), Answer(), Answer()}, -1},
       // Only display changes produce the cases below.
-      {"a display change reported 10 s after the jump explains it, however late",
-       {MoveTo(0, 100, 50), MoveTo(1000, -1, 500), DisplayWith(11000, 1023, 500), Answer(), Answer(),
-        MoveTo(12000, 1024, 501)}, -1},
-      {"a display change between the answers explains the jump",
-       {MoveTo(0, 100, 50), MoveTo(1000, 400, 300), Answer(), DisplayWith(9000, 400, 300),
-        Answer(), Answer()}, -1},
-      {"a second lone jump before the change is reported waits with the first",
-       {MoveTo(0, 476, 500), MoveTo(1000, -1, 500), MoveTo(5000, 1023, 500),
-        DisplayWith(15000, 1023, 500), Answer(), Answer(), Answer()}, -1},
-      {"after a display change, moves are measured from where the pointer then is",
-       {MoveTo(0, 100, 50), DisplayWith(500, 1380, 50), MoveTo(600, 1383, 52),
-        MoveTo(700, 1384, 46), MoveTo(800, 1390, 50)}, 4},
-      {"after a display change, a jump back to the old place is lone again",
-       {MoveTo(0, 100, 50), DisplayWith(500, 1380, 50), MoveTo(5000, 100, 50), Answer(),
-        Answer()}, 4},
+      {"two moves a tenth of a second apart, both the display's, before the change is reported",
+       {MoveTo(1023, 600), MoveTo(-1, 600), MoveTo(-1, 610), DisplayWith(1023, 600), Answer(),
+        Answer()}, -1},
+      {"a change reported after many moves explains them all",
+       {MoveTo(100, 50), MoveTo(-1, 500), MoveTo(1023, 500), MoveTo(-1, 500),
+        DisplayWith(1023, 500), Answer(), Answer(), MoveTo(1024, 501), Answer()}, -1},
+      {"a display change between the answers explains the move",
+       {MoveTo(100, 50), MoveTo(400, 300), Answer(), DisplayWith(400, 300), Answer(), Answer(),
+        Answer()}, -1},
+      {"moves reported in the old coordinates after a change are the display's",
+       {MoveTo(100, 50), DisplayWith(1124, 50), MoveTo(100, 50), MoveTo(1124, 50), Answer(),
+        Answer(), MoveTo(1126, 51), Answer()}, -1},
+      {"an answer to a round trip started before the change does not count towards it",
+       {MoveTo(100, 50), MoveTo(400, 300), DisplayWith(1424, 300), Answer(), Answer(),
+        MoveTo(400, 300), Answer(), Answer()}, -1},
+      {"once the system has caught up, moves are measured from where the pointer then is",
+       {MoveTo(100, 50), DisplayWith(1124, 50), Answer(), Answer(), MoveTo(1127, 52),
+        MoveTo(1140, 50), Answer(), Answer()}, 7},
+      {"the place at a change reported in the old coordinates, seen later in the new",
+       {MoveTo(1024, 767), DisplayShifted(1024, 767, -1024, 0), Answer(), Answer(),
+        MoveTo(0, 767), MoveTo(2, 765), Answer(), Answer()}, -1},
+      {"the place at a change reported in the new coordinates, seen later in the old",
+       {MoveTo(1024, 767), DisplayShifted(0, 767, -1024, 0), Answer(), Answer(),
+        MoveTo(1024, 767), Answer(), Answer()}, -1},
+      {"a move the origin's shift does not explain still ends the show",
+       {MoveTo(1024, 767), DisplayShifted(1024, 767, -1024, 0), Answer(), Answer(),
+        MoveTo(500, 767), Answer(), Answer()}, 6},
       {"a display change with the pointer unknown: the next position seen is the first",
-       {MoveTo(0, 100, 50), DisplayWithoutPointer(500), MoveTo(600, 900, 700),
-        MoveTo(700, 902, 701), Answer(), Answer()}, -1},
-      {"after a pointer-unknown change, a stream beyond the new first position still ends it",
-       {MoveTo(0, 100, 50), DisplayWithoutPointer(500), MoveTo(600, 900, 700),
-        MoveTo(700, 950, 700)}, 3},
-      {"a display change does not forget the time of the last move",
-       {MoveTo(0, 100, 50), MoveTo(1000, 101, 50), DisplayWith(1100, 200, 50),
-        MoveTo(1200, 220, 50)}, 3},
+       {MoveTo(100, 50), DisplayWithoutPointer(), Answer(), Answer(), MoveTo(900, 700),
+        MoveTo(902, 701), Answer(), Answer()}, -1},
+      {"after a pointer-unknown change, a move beyond the new first position still ends it",
+       {MoveTo(100, 50), DisplayWithoutPointer(), Answer(), Answer(), MoveTo(900, 700),
+        MoveTo(950, 700), Answer(), Answer()}, 7},
   };
   // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(EndingEvent(c.events), c.ends);
   }
+}
+
+// When nobody can be asked, what has been seen decides at once: a move ends the show, a change
+// leaves the pointer where it is then.
+TEST(PointerRule, NobodyToAskDecidesAtOnce) {
+  EXPECT_EQ(EndingEvent({MoveTo(100, 50), MoveTo(110, 50)}, true), 1);
+  EXPECT_EQ(EndingEvent({MoveTo(100, 50), DisplayWith(1124, 50), MoveTo(1126, 52)}, true), -1);
+  EXPECT_EQ(EndingEvent({MoveTo(100, 50), DisplayWith(1124, 50), MoveTo(1140, 50)}, true), 2);
 }
 
 }  // namespace

@@ -227,18 +227,21 @@ TEST(EngineMonitors, FollowsMonitorsThatComeGoAndChangeThenEndsOnInput) {
     ASSERT_EQ(engine.process.WaitExit(0), std::nullopt) << "the change ended the engine";
   }
   // The user's own move still ends it: through the system's input queue, as a hand moves a mouse,
-  // a stream of small moves. (A single jump is judged once the system has caught up with the
-  // display, which on a busy machine may be long after changes as many as these.)
+  // small moves for as long as it takes. (Right after a change the pointer's moves are taken for
+  // the display's until the system has caught up with it, which on a busy machine may be seconds.)
   SetForegroundWindow(engine.window);
-  for (int i = 0; i < 12 && engine.process.WaitExit(40) == std::nullopt; ++i) {
+  const ULONGLONG deadline = GetTickCount64() + kDeadlineMs;
+  int step = 8;
+  while (engine.process.WaitExit(40) == std::nullopt && GetTickCount64() < deadline) {
     INPUT move{};
     move.type = INPUT_MOUSE;
-    move.mi.dx = 8;
-    move.mi.dy = 8;
+    move.mi.dx = step;
+    move.mi.dy = step;
     move.mi.dwFlags = MOUSEEVENTF_MOVE;
     ASSERT_EQ(SendInput(1, &move, sizeof(move)), 1u);
+    step = -step;  // to and fro, so the pointer stays on the screen
   }
-  EXPECT_EQ(engine.process.WaitExit(kDeadlineMs), std::optional<DWORD>(0));
+  EXPECT_EQ(engine.process.WaitExit(0), std::optional<DWORD>(0));
 }
 
 // The X server moves the pointer when its place leaves the screen, and a busy Wine reports the

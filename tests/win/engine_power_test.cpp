@@ -220,7 +220,7 @@ TEST_F(EnginePower, InputEndsTheShowInEveryPowerState) {
   }
 }
 
-// A lone jump of the pointer is taken for the user's once the system has answered the engine's
+// A move of the pointer is taken for the user's once the system has answered the engine's
 // round trips and no display change explains it: that must happen with the displays off too,
 // while the display check does not tick.
 TEST_F(EnginePower, ALoneJumpWhileTheDisplaysAreOffStillEndsTheShow) {

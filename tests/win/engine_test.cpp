@@ -231,13 +231,10 @@ TEST(Engine, MouseJitterIsIgnoredAndARealMoveEndsIt) {
     SendMessageW(engine.window, WM_MOUSEMOVE, 0, MAKELPARAM(at.x + dx, at.y + dy));
   };
   const POINT jitter[] = {{0, 0}, {3, -2}, {-4, 4}, {4, -4}, {0, 0}};
-  for (const POINT& d : jitter) {
-    SCOPED_TRACE(testing::Message() << d.x << "," << d.y);
-    move(d.x, d.y);
-    EXPECT_TRUE(IsWindow(engine.window));
-  }
+  for (const POINT& d : jitter) move(d.x, d.y);
+  // A move is judged once the system has answered the engine's round trips, in milliseconds here.
+  EXPECT_EQ(engine.process.WaitExit(500), std::nullopt) << "jitter ended the show";
   move(0, 12);
-  EXPECT_FALSE(IsWindow(engine.window));
   EXPECT_EQ(engine.process.WaitExit(kDeadlineMs), std::optional<DWORD>(0));
 }
 
