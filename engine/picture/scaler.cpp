@@ -366,9 +366,10 @@ void Scaler::ScaleDamaged(const Pixel* source, Pixel* dest, const DamageMask& da
 }
 
 int Scaler::RunGap(int tileWidth) const {
-  // Each run filters its source rows anew: runs a few pixels apart cost less as one. Shrinking
-  // filters many rows for each, so a row of tiles goes as one run.
-  if (rows_.taps > 2) return columns_.size;
+  // Each run filters its source rows anew: runs a few pixels apart cost less as one. Shrinking,
+  // a run filters more source rows than it has, but only across its own columns: short runs
+  // cost no more a pixel than long ones (measured natively: a 4K frame's changes onto 2560x1440
+  // scale in 7.5-8 ms a frame in runs joined across gaps of 1 to 3 tiles, 24 ms as whole rows).
   return std::max(24 / std::max(tileWidth, 1), 1);
 }
 
