@@ -107,6 +107,7 @@ void Scene::ApplyTrails(int top, int bottom) {
     return laid;
   };
   std::vector<std::uint64_t> tiles(static_cast<std::size_t>(fading_.Words()));
+  std::vector<std::pair<int, int>> runs;
   for (int y = top; y < bottom; ++y) {
     std::uint64_t* changed = damage_.Row(y);
     std::uint64_t* fading = fading_.Row(y);
@@ -126,7 +127,17 @@ void Scene::ApplyTrails(int top, int bottom) {
     damage_.ClearRow(y);
     fading_.ClearRow(y);
     const std::size_t row = static_cast<std::size_t>(y) * width;
+    // The tiles lie scattered (a star here and there) and the pictures are far larger than the
+    // caches: all of a row's are asked for first, so the memory fetches them side by side.
+    runs.clear();
     ForEachRunOf(tiles.data(), fading_.Tiles(), [&](int first, int end) {
+      runs.push_back({first, end});
+      for (int left = first * kTrailTile; left < end * kTrailTile; left += 16) {
+        _mm_prefetch(reinterpret_cast<const char*>(trail + row + left), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(fresh + row + left), _MM_HINT_T0);
+      }
+    });
+    for (const auto& [first, end] : runs) {
       for (int tile = first; tile < end; ++tile) {
         const int left = tile * kTrailTile;
         const int count = std::min(kTrailTile, width - left);
@@ -134,7 +145,7 @@ void Scene::ApplyTrails(int top, int bottom) {
         if (laid.fading) fading[tile >> 6] |= std::uint64_t{1} << (tile & 63);
         changed[left >> 6] |= std::uint64_t{laid.changed} << (left & 63);
       }
-    });
+    }
     // Nothing was shown of a row before its first frame.
     if (rowDrawn_[static_cast<std::size_t>(y)] == 0) damage_.MarkTiles(y, 0, width);
   }
