@@ -39,7 +39,25 @@ std::wstring PathFromEnvironment(const wchar_t* name) {
 std::wstring ModulePath() { return PathFromEnvironment(L"HALVORINE_TEST_MODULE"); }
 std::wstring FakeEngineDir() { return PathFromEnvironment(L"HALVORINE_TEST_FAKE_ENGINE_DIR"); }
 std::wstring EngineDir() { return PathFromEnvironment(L"HALVORINE_TEST_ENGINE_DIR"); }
-std::wstring TestOutputDir() { return WindowsPath(HALVORINE_TEST_OUTPUT_DIR); }
+std::wstring TestOutputDir() {
+  // In the session's own temporary folder: the 64-bit and the 32-bit runs of one test program go
+  // side by side in two sessions, whose process ids repeat, and must never share a file.
+  static const std::wstring dir = [] {
+    wchar_t temp[MAX_PATH];
+    const DWORD length = GetTempPathW(MAX_PATH, temp);
+    if (length == 0 || length >= MAX_PATH) {
+      std::fwprintf(stderr, L"the temporary folder is unknown or too long\n");
+      std::exit(2);
+    }
+    std::wstring path = std::wstring(temp, length) + L"halvorine-tests";
+    if (!CreateDirectoryW(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+      std::fwprintf(stderr, L"%ls cannot be made: error %lu\n", path.c_str(), GetLastError());
+      std::exit(2);
+    }
+    return path;
+  }();
+  return dir;
+}
 
 std::wstring TempFilePath(const std::wstring& stem) {
   static LONG counter = 0;

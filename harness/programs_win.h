@@ -26,6 +26,7 @@ std::wstring WindowsPath(const char* path);
 std::wstring ModulePath();
 std::wstring FakeEngineDir();
 std::wstring EngineDir();
+// A folder of the session's own for what the programs under test write and a test reads back.
 std::wstring TestOutputDir();
 // A temporary file path under the test output folder, unique per call.
 std::wstring TempFilePath(const std::wstring& stem);
