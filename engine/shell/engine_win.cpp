@@ -31,14 +31,15 @@ bool Engine::LayOut(const std::vector<Rect>& monitors) {
   layout_ = layout;
   if (layout.scenes.empty()) return false;
   if (!scene_) {
-    // Holding each frame against the last pays where the frame is enlarged, and with blur, whose
-    // trails are laid only where the frame changed.
+    // Holding each frame against the last pays where the frame is enlarged. With blur the trails'
+    // own changes are the damage, found to the pixel as they are laid: holding the frames against
+    // each other as well would only add work.
     const bool enlarged =
         std::any_of(layout.scenes.begin(), layout.scenes.end(),
                     [&](const Rect& place) { return place.width * 2 > layout.frameWidth * 3; });
     scene_ = std::make_unique<Scene>(
         SceneOptions{layout.frameWidth, layout.frameHeight, options_.antialias, options_.blur,
-                     salt_, enlarged || options_.blur},
+                     salt_, enlarged && !options_.blur},
         Scene::Paint::InBands);
     // The still parts take longer than a frame: on every core, so the first frame comes sooner.
     auto paint = [&](int top, int bottom, int) { scene_->PaintStillRows(top, bottom); };
