@@ -13,6 +13,21 @@
 #include "engine/show/story.h"
 
 namespace ulvo {
+namespace {
+
+// Where the pointer is now, in screen coordinates, if the system says.
+struct PointerPlace {
+  bool known = false;
+  POINT at{};
+};
+
+PointerPlace PointerNow() {
+  PointerPlace place;
+  place.known = GetCursorPos(&place.at) != FALSE;
+  return place;
+}
+
+}  // namespace
 
 Engine::Engine(const EngineOptions& options, std::uint32_t salt)
     : options_(options),
@@ -69,10 +84,9 @@ bool Engine::FollowDisplay(const std::vector<Rect>& monitors) {
   // The pointer may have been moved by the change, not by the user: where it is now is where
   // later moves are measured from. The window covers the virtual screen, so its corner is the
   // screen's origin.
-  POINT at{};
-  const bool pointerKnown = GetCursorPos(&at) != FALSE;
-  pointer_.DisplayChanged(pointerKnown, at.x, at.y, layout_.window.left - before.left,
-                          layout_.window.top - before.top);
+  const PointerPlace pointer = PointerNow();
+  pointer_.DisplayChanged(pointer.known, pointer.at.x, pointer.at.y,
+                          layout_.window.left - before.left, layout_.window.top - before.top);
   return true;
 }
 
@@ -131,15 +145,13 @@ void Engine::Present(HDC dc, const RECT& client) {
 }
 
 void Engine::DisplayRoundTripReturned() {
-  POINT at{};
-  const bool pointerKnown = GetCursorPos(&at) != FALSE;
-  if (pointer_.RoundTripReturned(pointerKnown, at.x, at.y)) End();
+  const PointerPlace pointer = PointerNow();
+  if (pointer_.RoundTripReturned(pointer.known, pointer.at.x, pointer.at.y)) End();
 }
 
 void Engine::DisplayCannotBeAsked() {
-  POINT at{};
-  const bool pointerKnown = GetCursorPos(&at) != FALSE;
-  if (pointer_.CannotAsk(pointerKnown, at.x, at.y)) End();
+  const PointerPlace pointer = PointerNow();
+  if (pointer_.CannotAsk(pointer.known, pointer.at.x, pointer.at.y)) End();
 }
 
 }  // namespace ulvo

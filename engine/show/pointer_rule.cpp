@@ -36,13 +36,13 @@ bool PointerRule::RoundTripReturned(bool pointerKnown, int x, int y) {
   if (!roundTripUnderway_) return false;
   roundTripUnderway_ = false;
   // Started before the latest change or move to judge: it tells nothing of them.
-  if (roundTripAfter_ != waitStarted_ || (!judging_ && !settling_)) return false;
+  if (roundTripAfter_ != waitStarted_ || !Waiting()) return false;
   if (++roundTripsBack_ < kRoundTrips) return false;
   return Judge(pointerKnown, x, y);
 }
 
 bool PointerRule::CannotAsk(bool pointerKnown, int x, int y) {
-  if (!judging_ && !settling_) return false;
+  if (!Waiting()) return false;
   return Judge(pointerKnown, x, y);
 }
 

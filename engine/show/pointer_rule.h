@@ -31,7 +31,7 @@ class PointerRule {
   void Moved(int x, int y);
   // True while a move or a change waits for the system to catch up and no round trip is under
   // way for it.
-  bool WantsRoundTrip() const { return (judging_ || settling_) && !roundTripUnderway_; }
+  bool WantsRoundTrip() const { return Waiting() && !roundTripUnderway_; }
   // A round trip was started, after everything reported so far.
   void RoundTripStarted();
   // A round trip came back and the monitors were compared after it (a change among them was
@@ -63,6 +63,8 @@ class PointerRule {
   unsigned roundTripAfter_ = 0;
   int roundTripsBack_ = 0;  // round trips back that count towards the wait under way
 
+  // A move or a change waits for the system to catch up.
+  bool Waiting() const { return judging_ || settling_; }
   void StartWaiting();
   bool Judge(bool pointerKnown, int x, int y);
   void SetFirst(bool known, int x, int y);

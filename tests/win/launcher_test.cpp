@@ -29,9 +29,7 @@ class Launch {
     SetEnvironmentVariableW(L"FAKE_ENGINE_RELEASE", name.c_str());
     // The engine writes its record once it runs: started suspended, it shows up as a process
     // before the launcher has put it in the job and let it go.
-    wchar_t temp[MAX_PATH] = L"";
-    GetTempPathW(MAX_PATH, temp);
-    record_ = std::wstring(temp) + name + L".record";
+    record_ = test::TempFilePath(L"launcher-record");
     DeleteFileW(record_.c_str());
     SetEnvironmentVariableW(L"FAKE_ENGINE_RECORD", record_.c_str());
     SetEnvironmentVariableW(L"FAKE_ENGINE_EXIT_CODE", nullptr);
