@@ -128,7 +128,7 @@ void Engine::Frame(double seconds, HWND window) {
 }
 
 void Engine::ShowFrame(HDC dc) {
-  for (const auto& output : outputs_) output->ShowPlanned(dc);
+  for (const auto& output : outputs_) output->ShowPlanned(dc, scene_->Frame());
   redrawAll_ = false;
 }
 
@@ -140,7 +140,7 @@ void Engine::Present(HDC dc, const RECT& client) {
   }
   PatBlt(dc, 0, 0, client.right, client.bottom, BLACKNESS);
   RestoreDC(dc, saved);
-  for (const auto& output : outputs_) output->Show(dc);
+  for (const auto& output : outputs_) output->Show(dc, scene_->Frame());
   redrawAll_ = true;
 }
 

@@ -42,6 +42,11 @@ MonitorOutput::MonitorOutput(const Rect& place, int frameWidth, int frameHeight,
   if (dc_ && bitmap_) selection_.emplace(dc_.get(), bitmap_.get());
   damage_ = DamageMask(place.width, (place.height + kOutputDamageTile - 1) / kOutputDamageTile,
                        kOutputDamageTile);
+  direct_ = place.width == frameWidth && place.height == frameHeight;
+  if (direct_) {
+    underTexts_ = DamageMask(damage_.Width(), damage_.Rows(), kOutputDamageTile);
+    fromFrame_ = underTexts_;
+  }
 }
 
 void MonitorOutput::MarkText(const TextBox& reach) {
@@ -141,6 +146,29 @@ void MonitorOutput::Plan(const DamageMask& sceneDamage, const OverlayTexts& text
       break;
     }
   }
+  if (direct_ && !whole_) {
+    // Under this frame's texts and the last one's, the buffer is kept as shown; elsewhere the
+    // frame itself is.
+    underTexts_.Clear();
+    for (const auto* boxes : {&reaches_, &lastReaches_}) {
+      for (const TextBox& reach : *boxes) {
+        if (reach.right <= reach.left || reach.bottom <= reach.top) continue;
+        for (int row = reach.top / kOutputDamageTile;
+             row <= (reach.bottom - 1) / kOutputDamageTile && row < damage_.Rows(); ++row) {
+          underTexts_.Mark(row, reach.left, reach.right);
+        }
+      }
+    }
+    for (int row = 0; row < damage_.Rows(); ++row) {
+      const std::uint64_t* planned = damage_.Row(row);
+      std::uint64_t* underTexts = underTexts_.Row(row);
+      std::uint64_t* rest = fromFrame_.Row(row);
+      for (int w = 0; w < damage_.Words(); ++w) {
+        underTexts[w] &= planned[w];
+        rest[w] = planned[w] & ~underTexts[w];
+      }
+    }
+  }
   lastTexts_ = texts;
   std::copy(reaches_.begin(), reaches_.end(), lastReaches_.begin());
 }
@@ -183,10 +211,10 @@ long long MonitorOutput::PlannedPixels() const {
   return pixels;
 }
 
-void MonitorOutput::PlannedRects(int firstRow, int endRow, int left, int right, int joinTiles,
-                                 std::vector<RECT>& rects) {
+void MonitorOutput::RectsOf(const DamageMask& tiles, int firstRow, int endRow, int left, int right,
+                            int joinTiles, std::vector<RECT>& rects) {
   openRects_.clear();
-  for (int row = std::max(firstRow, 0); row < std::min(endRow, damage_.Rows()); ++row) {
+  for (int row = std::max(firstRow, 0); row < std::min(endRow, tiles.Rows()); ++row) {
     const int top = row * kOutputDamageTile;
     const int bottom = std::min(top + kOutputDamageTile, place_.height);
     nextOpen_.clear();
@@ -211,7 +239,7 @@ void MonitorOutput::PlannedRects(int firstRow, int endRow, int left, int right, 
     };
     int first = -1;
     int end = -1;
-    damage_.ForEachRun(row, [&](int runFirst, int runEnd) {
+    tiles.ForEachRun(row, [&](int runFirst, int runEnd) {
       runFirst = std::max(runFirst, left);
       runEnd = std::min(runEnd, right);
       if (runEnd <= runFirst) return;
@@ -228,26 +256,85 @@ void MonitorOutput::PlannedRects(int firstRow, int endRow, int left, int right, 
   }
 }
 
-void MonitorOutput::ShowPlanned(HDC window) {
+void MonitorOutput::Show(HDC window, const Canvas& frame) {
+  if (!bufferStale_) {
+    BitBlt(window, place_.left, place_.top, place_.width, place_.height, dc_.get(), 0, 0, SRCCOPY);
+    return;
+  }
+  ShowFromFrame(window, frame, {0, 0, place_.width, place_.height});
+  ShowTexts(window);
+}
+
+void MonitorOutput::ShowFromFrame(HDC window, const Canvas& frame, const RECT& r) const {
+  // A top-down picture of just the rectangle's rows, so no source row needs counting from
+  // either end.
+  const int height = r.bottom - r.top;
+  const BITMAPINFO info = halvorine::win::TopDownBitmapInfo(frame.Width(), height);
+  SetDIBitsToDevice(window, place_.left + r.left, place_.top + r.top,
+                    static_cast<DWORD>(r.right - r.left), static_cast<DWORD>(height), r.left, 0, 0,
+                    static_cast<UINT>(height),
+                    frame.Pixels().data() + static_cast<std::size_t>(r.top) * frame.Width(), &info,
+                    DIB_RGB_COLORS);
+}
+
+void MonitorOutput::ShowTexts(HDC window) const {
+  for (const TextBox& reach : lastReaches_) {
+    if (reach.right <= reach.left || reach.bottom <= reach.top) continue;
+    // Whole tiles, as they were copied.
+    const int top = reach.top / kOutputDamageTile * kOutputDamageTile;
+    const int bottom =
+        std::min(((reach.bottom - 1) / kOutputDamageTile + 1) * kOutputDamageTile, place_.height);
+    const int left = std::max(reach.left / kOutputDamageTile * kOutputDamageTile, 0);
+    const int right =
+        std::min(((reach.right - 1) / kOutputDamageTile + 1) * kOutputDamageTile, place_.width);
+    if (bottom <= top || right <= left) continue;
+    BitBlt(window, place_.left + left, place_.top + top, right - left, bottom - top, dc_.get(),
+           left, top, SRCCOPY);
+  }
+}
+
+void MonitorOutput::ShowPlanned(HDC window, const Canvas& frame) {
   if (whole_) {
-    Show(window);
+    BitBlt(window, place_.left, place_.top, place_.width, place_.height, dc_.get(), 0, 0, SRCCOPY);
     whole_ = false;
+    bufferStale_ = false;
     return;
   }
-  // The tiles as rectangles, runs closer than a copy's own cost joined.
+  // The tiles as rectangles, runs closer than a copy's own cost joined; past the cost of one
+  // copy of everything, everything.
+  const int join = kCopyCallPixels / (kOutputDamageTile * kOutputDamageTile);
+  const long long everything = static_cast<long long>(place_.width) * place_.height;
+  auto cost = [](const std::vector<RECT>& rects) {
+    long long pixels = 0;
+    for (const RECT& r : rects) {
+      pixels += kCopyCallPixels + static_cast<long long>(r.right - r.left) * (r.bottom - r.top);
+    }
+    return pixels;
+  };
   rects_.clear();
-  PlannedRects(0, damage_.Rows(), 0, damage_.Tiles(),
-               kCopyCallPixels / (kOutputDamageTile * kOutputDamageTile), rects_);
-  if (rects_.empty()) return;
-  long long cost = 0;
-  for (const RECT& r : rects_) {
-    cost += kCopyCallPixels + static_cast<long long>(r.right - r.left) * (r.bottom - r.top);
-  }
-  // Past the cost of one copy of everything, everything.
-  if (cost >= static_cast<long long>(place_.width) * place_.height + kCopyCallPixels) {
-    Show(window);
+  if (!direct_) {
+    PlannedRects(0, damage_.Rows(), 0, damage_.Tiles(), join, rects_);
+    if (cost(rects_) >= everything + kCopyCallPixels) {
+      Show(window, frame);
+      return;
+    }
+    for (const RECT& r : rects_) {
+      BitBlt(window, place_.left + r.left, place_.top + r.top, r.right - r.left, r.bottom - r.top,
+             dc_.get(), r.left, r.top, SRCCOPY);
+    }
     return;
   }
+  bufferStale_ = true;
+  RectsOf(fromFrame_, 0, fromFrame_.Rows(), 0, fromFrame_.Tiles(), join, rects_);
+  if (cost(rects_) >= everything + kCopyCallPixels) {
+    // The texts' tiles are whole in the buffer: over the frame shown whole.
+    ShowFromFrame(window, frame, {0, 0, place_.width, place_.height});
+    ShowTexts(window);
+    return;
+  }
+  for (const RECT& r : rects_) ShowFromFrame(window, frame, r);
+  rects_.clear();
+  RectsOf(underTexts_, 0, underTexts_.Rows(), 0, underTexts_.Tiles(), join, rects_);
   for (const RECT& r : rects_) {
     BitBlt(window, place_.left + r.left, place_.top + r.top, r.right - r.left, r.bottom - r.top,
            dc_.get(), r.left, r.top, SRCCOPY);

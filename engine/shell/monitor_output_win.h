@@ -1,5 +1,6 @@
 // One monitor's picture: the frame scaled to the place it fills there, with the texts on top;
-// only what changed is scaled and shown again.
+// only what changed is scaled and shown again. On a monitor of the frame's own size, only the
+// tiles under a text are copied into the back buffer: the rest go to the window from the frame.
 #pragma once
 
 #include <windows.h>
@@ -39,18 +40,17 @@ class MonitorOutput {
   void Plan(const DamageMask& sceneDamage, const OverlayTexts& texts, bool whole);
   // Rows top to bottom (exclusive) of this output, drawn as band `band`, where the plan says.
   void Scale(const Canvas& frame, int top, int bottom, int band) {
-    scaler_.ScaleDamaged(frame.Pixels().data(), bits_, damage_, top, bottom, band);
+    scaler_.ScaleDamaged(frame.Pixels().data(), bits_, direct_ && !whole_ ? underTexts_ : damage_,
+                         top, bottom, band);
   }
   // The texts the plan was made with, each drawn again where the plan scales its pixels again.
   void DrawTexts(const OverlayTexts& texts) const;
   // The pixels the plan scales and shows again.
   long long PlannedPixels() const;
 
-  // Everything, or only the tiles the plan shows again.
-  void Show(HDC window) const {
-    BitBlt(window, place_.left, place_.top, place_.width, place_.height, dc_.get(), 0, 0, SRCCOPY);
-  }
-  void ShowPlanned(HDC window);
+  // Everything, or only the tiles the plan shows again. `frame` is the one last scaled.
+  void Show(HDC window, const Canvas& frame);
+  void ShowPlanned(HDC window, const Canvas& frame);
 
  private:
   void MarkText(const TextBox& reach);
@@ -59,7 +59,16 @@ class MonitorOutput {
   // joined, and a run joined to the one above when it spans the same columns.
   halvorine::win::UniqueRegion RegionOf(const std::vector<RECT>& rects);
   void PlannedRects(int firstRow, int endRow, int left, int right, int joinTiles,
-                    std::vector<RECT>& rects);
+                    std::vector<RECT>& rects) {
+    RectsOf(damage_, firstRow, endRow, left, right, joinTiles, rects);
+  }
+  // The same for any tiles of this output.
+  void RectsOf(const DamageMask& tiles, int firstRow, int endRow, int left, int right,
+               int joinTiles, std::vector<RECT>& rects);
+  // A rectangle of this output (its own pixels) straight from the frame of its own size.
+  void ShowFromFrame(HDC window, const Canvas& frame, const RECT& r) const;
+  // The tiles under the texts last planned, from the back buffer.
+  void ShowTexts(HDC window) const;
 
   Rect place_;  // in window coordinates
   Scaler scaler_;
@@ -74,6 +83,13 @@ class MonitorOutput {
 
   DamageMask damage_;  // per row of tiles, what this frame scales and shows
   bool whole_ = true;  // this frame shows everything
+  // The frame is this output's size: it is shown from where it is, not copied first. Only the
+  // planned tiles under a text of this frame or the last are copied into the back buffer (and
+  // the text drawn there); the rest of the buffer is stale once a frame was shown so.
+  bool direct_ = false;
+  DamageMask underTexts_;
+  DamageMask fromFrame_;  // the other planned tiles
+  bool bufferStale_ = false;
   // Each text as last measured, by role, and where the texts of the last frame reached.
   struct Measured {
     std::wstring text;

@@ -208,47 +208,52 @@ TEST(EngineDamage, EveryFrameShowsWhatAWholeRedrawShows) {
 
 // What the screen held is lost or unknown: the window uncovered and painted again, the displays
 // back on, another layout of the monitors. The frames after it still show the whole redraw.
+// Enlarged, and at the monitor's own size, where the frame is shown from where it is drawn.
 TEST(EngineDamage, AfterTheScreenIsLostTheFramesShowAWholeRedraw) {
   for (const bool onWindow : {false, true}) {
-    SCOPED_TRACE(onWindow ? "in a window" : "in a DIB section");
-    const EngineOptions options = OptionsFor(kOptionSets[1], 320, 240);
-    const std::vector<Rect> monitors = {{0, 0, 800, 600}};
-    Shown damaged(options, false, onWindow);
-    Shown whole(options, true);
-    ASSERT_TRUE(damaged.LayOut(monitors, 3));
-    ASSERT_TRUE(whole.LayOut(monitors, 3));
-    double t = 4.0;
-    auto frames = [&](int count) {
-      for (int i = 0; i < count; ++i) {
-        t += 1 / 60.0;
-        damaged.Frame(t);
-        whole.Frame(t);
-        ASSERT_EQ(FirstDifference(*damaged.screen, *whole.screen), "") << "at " << t;
-      }
-    };
-    ASSERT_NO_FATAL_FAILURE(frames(3));
-    {
-      SCOPED_TRACE("uncovered and painted");
-      damaged.screen->Scribble(5);
-      damaged.Present();
-      whole.Present();
-      ASSERT_EQ(FirstDifference(*damaged.screen, *whole.screen), "");
+    for (const Scaling& scaling : {kScalings[0], kScalings[4]}) {
+      SCOPED_TRACE(testing::Message()
+                   << scaling.name << (onWindow ? ", in a window" : ", in a DIB section"));
+      const EngineOptions options = OptionsFor(kOptionSets[1], scaling.width, scaling.height);
+      const std::vector<Rect>& monitors = scaling.monitors;
+      Shown damaged(options, false, onWindow);
+      Shown whole(options, true);
+      ASSERT_TRUE(damaged.LayOut(monitors, 3));
+      ASSERT_TRUE(whole.LayOut(monitors, 3));
+      double t = 4.0;
+      auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+          t += 1 / 60.0;
+          damaged.Frame(t);
+          whole.Frame(t);
+          ASSERT_EQ(FirstDifference(*damaged.screen, *whole.screen), "") << "at " << t;
+        }
+      };
       ASSERT_NO_FATAL_FAILURE(frames(3));
-    }
-    {
-      SCOPED_TRACE("displays back on");
-      damaged.screen->Scribble(6);
-      whole.screen->Scribble(6);
-      damaged.engine->RedrawAll();
-      ASSERT_NO_FATAL_FAILURE(frames(3));
-    }
-    {
-      SCOPED_TRACE("another layout of the same frame size, then of another");
-      for (const std::vector<Rect>& next : {std::vector<Rect>{{0, 0, 640, 480}, {640, 0, 560, 420}},
-                                            std::vector<Rect>{{0, 0, 200, 150}}}) {
-        ASSERT_TRUE(damaged.LayOut(next, 7));
-        ASSERT_TRUE(whole.LayOut(next, 7));
+      {
+        SCOPED_TRACE("uncovered and painted");
+        damaged.screen->Scribble(5);
+        damaged.Present();
+        whole.Present();
+        ASSERT_EQ(FirstDifference(*damaged.screen, *whole.screen), "");
         ASSERT_NO_FATAL_FAILURE(frames(3));
+      }
+      {
+        SCOPED_TRACE("displays back on");
+        damaged.screen->Scribble(6);
+        whole.screen->Scribble(6);
+        damaged.engine->RedrawAll();
+        ASSERT_NO_FATAL_FAILURE(frames(3));
+      }
+      {
+        SCOPED_TRACE("another layout of the same frame size, then of another");
+        for (const std::vector<Rect>& next :
+             {std::vector<Rect>{{0, 0, 640, 480}, {640, 0, 560, 420}},
+              std::vector<Rect>{{0, 0, 200, 150}}}) {
+          ASSERT_TRUE(damaged.LayOut(next, 7));
+          ASSERT_TRUE(whole.LayOut(next, 7));
+          ASSERT_NO_FATAL_FAILURE(frames(3));
+        }
       }
     }
   }
