@@ -14,7 +14,9 @@ namespace ulvo {
 inline constexpr int kSceneDamageTile = 1;
 // A monitor's damage: square tiles this large, each scaled whole. Small, so that a star's change
 // scales little more than its own pixels; tiles are shown in larger rectangles (see ShowPlanned).
-inline constexpr int kOutputDamageTile = 8;
+// Measured natively, a 4K frame's changes shrunk onto 2560x1440: tiles of 4 plan 13 % of that
+// monitor and take 4.8 ms a frame, of 8 plan 24 % in 6.5 ms, of 16 plan 49 % in 11.7 ms.
+inline constexpr int kOutputDamageTile = 4;
 
 // Calls run(first, end) for each run of set bits among the first `count` bits of `bits` (bit i
 // of word i / 64), left to right.
