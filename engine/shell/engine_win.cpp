@@ -144,9 +144,17 @@ void Engine::Present(HDC dc, const RECT& client) {
   redrawAll_ = true;
 }
 
-void Engine::DisplayRoundTripReturned() {
+bool Engine::WantsDisplayRoundTrip(ULONGLONG now) {
+  if (!pointer_.WantsRoundTrip() && now - roundTripSince_ > kDisplayRoundTripOverdueMs) {
+    pointer_.RoundTripOverdue();
+  }
+  return pointer_.WantsRoundTrip();
+}
+
+void Engine::DisplayRoundTripReturned(unsigned ticket) {
+  unansweredSince_ = 0;
   const PointerPlace pointer = PointerNow();
-  if (pointer_.RoundTripReturned(pointer.known, pointer.at.x, pointer.at.y)) End();
+  if (pointer_.RoundTripReturned(ticket, pointer.known, pointer.at.x, pointer.at.y)) End();
 }
 
 void Engine::DisplayCannotBeAsked() {

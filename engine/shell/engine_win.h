@@ -21,6 +21,14 @@
 
 namespace ulvo {
 
+// A round trip to the desktop window's thread takes milliseconds, up to a second or two on a very
+// busy machine; one out longer than this may have been lost, and another is started beside it.
+inline constexpr ULONGLONG kDisplayRoundTripOverdueMs = 1000;
+// A desktop window's thread that has answered nothing for this long is taken for hung (Wine's has
+// been seen to stop answering for good after a display change): what has been seen decides, as
+// when nobody can be asked, so the pointer still ends the show.
+inline constexpr ULONGLONG kDisplayUnansweredMs = 10000;
+
 // The stages of a frame, in the order it draws them; Between is the time outside them.
 enum class FrameStage { Between, Render, Scale, Texts, Show };
 // Told as each stage ends, by a frame that has one: where the frames' time goes is measured beside
@@ -72,9 +80,19 @@ class Engine {
   // a round trip, says it started, and says when it came back after comparing the monitors again.
   // The answer that leaves the move unexplained ends the show.
   void OnMouseMove(int x, int y) { pointer_.Moved(x, y); }
-  bool WantsDisplayRoundTrip() const { return pointer_.WantsRoundTrip(); }
-  void DisplayRoundTripStarted() { pointer_.RoundTripStarted(); }
-  void DisplayRoundTripReturned();
+  // Round trips are told apart by tickets. One out longer than kDisplayRoundTripOverdueMs at `now`
+  // (GetTickCount64) may have been lost: another is wanted.
+  bool WantsDisplayRoundTrip(ULONGLONG now);
+  unsigned NextDisplayRoundTrip() const { return pointer_.NextTicket(); }
+  void DisplayRoundTripStarted(ULONGLONG now) {
+    pointer_.RoundTripStarted();
+    roundTripSince_ = now;
+    if (unansweredSince_ == 0) unansweredSince_ = now;
+  }
+  bool DisplayUnanswered(ULONGLONG now) const {
+    return unansweredSince_ != 0 && now - unansweredSince_ > kDisplayUnansweredMs;
+  }
+  void DisplayRoundTripReturned(unsigned ticket);
   void DisplayCannotBeAsked();
   // Ends the show, with the exit code of the program; the first end counts.
   void End(int exitCode = 0) {
@@ -97,6 +115,8 @@ class Engine {
   std::uint64_t frames_ = 0;
   FrameStageWatch* stageWatch_ = nullptr;
   PointerRule pointer_;
+  ULONGLONG roundTripSince_ = 0;   // when the latest round trip started
+  ULONGLONG unansweredSince_ = 0;  // when the first round trip since the last answer started
   std::optional<int> ended_;
   bool redrawAll_ = true;
 

@@ -19,6 +19,10 @@ constexpr UINT_PTR kDisplayCheckTimer = 1;
 constexpr UINT kDisplayCheckMilliseconds = 250;
 constexpr wchar_t kShowLoopProperty[] = L"UlvoShowLoop";
 
+// The show's window on this thread, if any: the answers to its round trips come to the thread,
+// each with the ticket of its round trip.
+thread_local HWND showWindow = nullptr;
+
 Engine* EngineOf(HWND window) {
   return reinterpret_cast<Engine*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
@@ -41,7 +45,7 @@ void PaceDisplayChecks(HWND window) {
   }
 }
 
-void AskDisplay(HWND window, Engine& engine);
+void AskDisplay(Engine& engine);
 
 // Lays the show out again when the monitors changed, then moves the window over the new virtual
 // screen and repaints it. True if they had changed.
@@ -54,7 +58,7 @@ bool FollowDisplay(HWND window, Engine& engine) {
                SWP_NOACTIVATE);
   InvalidateRect(window, nullptr, FALSE);
   // The pointer's moves are the display's until the system has caught up with the change.
-  AskDisplay(window, engine);
+  AskDisplay(engine);
   return true;
 }
 
@@ -65,28 +69,31 @@ void CALLBACK DisplayAnswered(HWND, UINT, ULONG_PTR data, LRESULT);
 // the X server, and it may be seconds behind on a busy machine): it answers a message only after
 // it has looked at what it was told before, so the change that moved the pointer is reported by
 // then. Asked without waiting, so the frames go on meanwhile.
-void AskDisplay(HWND window, Engine& engine) {
-  if (!engine.WantsDisplayRoundTrip()) return;
+void AskDisplay(Engine& engine) {
+  const ULONGLONG now = GetTickCount64();
+  if (engine.DisplayUnanswered(now)) {
+    engine.DisplayCannotBeAsked();
+    if (engine.Ended()) return;
+  }
+  if (!engine.WantsDisplayRoundTrip(now)) return;
   if (SendMessageCallbackW(GetDesktopWindow(), WM_NULL, 0, 0, DisplayAnswered,
-                           reinterpret_cast<ULONG_PTR>(window))) {
-    engine.DisplayRoundTripStarted();
+                           engine.NextDisplayRoundTrip())) {
+    engine.DisplayRoundTripStarted(now);
   } else {
     // Nobody to ask: the monitors compared already are all there is to know.
     engine.DisplayCannotBeAsked();
   }
 }
 
-void CALLBACK DisplayAnswered(HWND, UINT, ULONG_PTR data, LRESULT) {
-  const auto window = reinterpret_cast<HWND>(data);
-  // The show may have ended meanwhile, and the handle been given to another window.
-  if (!IsWindow(window) || GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) {
-    return;
-  }
-  auto* engine = reinterpret_cast<Engine*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+void CALLBACK DisplayAnswered(HWND, UINT, ULONG_PTR ticket, LRESULT) {
+  // The show may have ended meanwhile.
+  const HWND window = showWindow;
+  if (window == nullptr) return;
+  Engine* engine = EngineOf(window);
   if (engine == nullptr) return;
   FollowDisplay(window, *engine);
-  if (!engine->Ended()) engine->DisplayRoundTripReturned();
-  if (!engine->Ended()) AskDisplay(window, *engine);
+  if (!engine->Ended()) engine->DisplayRoundTripReturned(static_cast<unsigned>(ticket));
+  if (!engine->Ended()) AskDisplay(*engine);
   // Not called through the window procedure: the window goes with the show here.
   if (engine->Ended()) DestroyWindow(window);
 }
@@ -115,7 +122,7 @@ LRESULT HandleMessage(HWND window, Engine* engine, UINT message, WPARAM wParam, 
       POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       ClientToScreen(window, &at);
       engine->OnMouseMove(at.x, at.y);
-      if (!engine->Ended()) AskDisplay(window, *engine);
+      if (!engine->Ended()) AskDisplay(*engine);
       return 0;
     }
     case WM_DISPLAYCHANGE:
@@ -123,7 +130,8 @@ LRESULT HandleMessage(HWND window, Engine* engine, UINT message, WPARAM wParam, 
       FollowDisplay(window, *engine);
       break;
     case WM_TIMER:
-      FollowDisplay(window, *engine);
+      // Also starts another round trip when the one under way seems lost.
+      if (!FollowDisplay(window, *engine)) AskDisplay(*engine);
       return 0;
     case WM_POWERBROADCAST:
       if (const auto event = ReadPowerBroadcast(wParam, lParam)) OnPower(window, *event);
@@ -168,6 +176,7 @@ LRESULT HandleMessage(HWND window, Engine* engine, UINT message, WPARAM wParam, 
       if (ShowLoop* loop = ShowLoopOf(window)) loop->Attach(nullptr);
       RemovePropW(window, kShowLoopProperty);
       SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      if (showWindow == window) showWindow = nullptr;
       KillTimer(window, kDisplayCheckTimer);
       return 0;
     default:
@@ -207,7 +216,10 @@ HWND CreateEngineWindow(HINSTANCE instance, Engine& engine) {
   HWND window =
       CreateWindowExW(WS_EX_TOPMOST, kEngineWindowClass, L"Ulvo", WS_POPUP, place.left, place.top,
                       place.width, place.height, nullptr, nullptr, instance, &engine);
-  if (window != nullptr) SetTimer(window, kDisplayCheckTimer, kDisplayCheckMilliseconds, nullptr);
+  if (window != nullptr) {
+    showWindow = window;
+    SetTimer(window, kDisplayCheckTimer, kDisplayCheckMilliseconds, nullptr);
+  }
   return window;
 }
 

@@ -27,16 +27,14 @@ void PointerRule::Moved(int x, int y) {
   StartWaiting();
 }
 
-void PointerRule::RoundTripStarted() {
-  roundTripUnderway_ = true;
-  roundTripAfter_ = waitStarted_;
-}
+void PointerRule::RoundTripStarted() { awaited_ = ++tickets_; }
 
-bool PointerRule::RoundTripReturned(bool pointerKnown, int x, int y) {
-  if (!roundTripUnderway_) return false;
-  roundTripUnderway_ = false;
-  // Started before the latest change or move to judge: it tells nothing of them.
-  if (roundTripAfter_ != waitStarted_ || !Waiting()) return false;
+bool PointerRule::RoundTripReturned(unsigned ticket, bool pointerKnown, int x, int y) {
+  if (ticket == awaited_) awaited_ = 0;
+  // Started before the latest change or move to judge, or before the last answer that counted:
+  // it tells nothing new.
+  if (!Waiting() || ticket <= countFrom_) return false;
+  countFrom_ = tickets_;
   if (++roundTripsBack_ < kRoundTrips) return false;
   return Judge(pointerKnown, x, y);
 }
@@ -63,7 +61,7 @@ void PointerRule::DisplayChanged(bool pointerKnown, int x, int y, int shiftX, in
 }
 
 void PointerRule::StartWaiting() {
-  ++waitStarted_;
+  countFrom_ = tickets_;
   roundTripsBack_ = 0;
 }
 

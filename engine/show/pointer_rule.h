@@ -29,15 +29,20 @@ class PointerRule {
 
   // The pointer was seen at (x, y).
   void Moved(int x, int y);
-  // True while a move or a change waits for the system to catch up and no round trip is under
-  // way for it.
-  bool WantsRoundTrip() const { return Waiting() && !roundTripUnderway_; }
+  // True while a move or a change waits for the system to catch up and no round trip that could
+  // count towards it is under way.
+  bool WantsRoundTrip() const { return Waiting() && awaited_ <= countFrom_; }
+  // The ticket the next round trip started will have, to tell its answer by.
+  unsigned NextTicket() const { return tickets_ + 1; }
   // A round trip was started, after everything reported so far.
   void RoundTripStarted();
-  // A round trip came back and the monitors were compared after it (a change among them was
-  // reported through DisplayChanged first); the pointer is now at (x, y) if known. True when
-  // this ends the show.
-  bool RoundTripReturned(bool pointerKnown, int x, int y);
+  // The round trip under way has been out so long that its answer may never come (a message
+  // between processes can be lost): another may be started. Its answer still counts if it comes.
+  void RoundTripOverdue() { awaited_ = 0; }
+  // The answer to round trip `ticket` came back and the monitors were compared after it (a
+  // change among them was reported through DisplayChanged first); the pointer is now at (x, y) if
+  // known. True when this ends the show.
+  bool RoundTripReturned(unsigned ticket, bool pointerKnown, int x, int y);
   // Nobody can be asked for a round trip: the monitors compared so far are all there is to know.
   // The pointer is now at (x, y) if known. True when this ends the show.
   bool CannotAsk(bool pointerKnown, int x, int y);
@@ -56,12 +61,12 @@ class PointerRule {
   int shiftY_ = 0;
   bool judging_ = false;   // a move beyond the tolerance waits to be judged
   bool settling_ = false;  // a change was reported and the system has not caught up with it yet
-  // Counts what a round trip must have been started after to count: a change, or the first move
-  // to be judged. An answer to a round trip started before the latest is known by it.
-  unsigned waitStarted_ = 0;
-  bool roundTripUnderway_ = false;
-  unsigned roundTripAfter_ = 0;
-  int roundTripsBack_ = 0;  // round trips back that count towards the wait under way
+  // Round trips are numbered as they start. An answer counts only if its round trip started
+  // after the wait began and after the last answer that counted came back: after this ticket.
+  unsigned tickets_ = 0;
+  unsigned countFrom_ = 0;
+  unsigned awaited_ = 0;    // the round trip under way, 0 for none
+  int roundTripsBack_ = 0;  // answers that counted towards the wait under way
 
   // A move or a change waits for the system to catch up.
   bool Waiting() const { return judging_ || settling_; }

@@ -2,6 +2,7 @@
 // explains.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <vector>
 
 #include "engine/show/pointer_rule.h"
@@ -28,7 +29,7 @@ TEST(MovedBeyondTolerance, SmallMovesAreJitter) {
 // the thread that takes the display's changes, or a display change with the pointer then at a
 // place (or nowhere known) and the screen's origin moved by a shift.
 struct Event {
-  enum Kind { Move, Answer, Display, DisplayPointerUnknown } kind;
+  enum Kind { Move, Answer, Lost, Overdue, Display, DisplayPointerUnknown } kind;
   int x = 0;
   int y = 0;
   int shiftX = 0;
@@ -36,7 +37,11 @@ struct Event {
 };
 
 Event MoveTo(int x, int y) { return {Event::Move, x, y}; }
+// Answers come in the order their round trips started; a lost one never comes. Overdue: the
+// round trip under way has been out so long that another is wanted.
 Event Answer() { return {Event::Answer}; }
+Event Lost() { return {Event::Lost}; }
+Event Overdue() { return {Event::Overdue}; }
 Event DisplayWith(int x, int y) { return {Event::Display, x, y}; }
 Event DisplayShifted(int x, int y, int shiftX, int shiftY) {
   return {Event::Display, x, y, shiftX, shiftY};
@@ -48,6 +53,7 @@ Event DisplayWithoutPointer() { return {Event::DisplayPointerUnknown}; }
 // An answer finds the pointer where it was seen last.
 int EndingEvent(const std::vector<Event>& events, bool nobodyAnswers = false) {
   PointerRule rule;
+  std::deque<unsigned> underWay;  // the tickets of the round trips out, oldest first
   bool pointerKnown = false;
   int pointerX = 0;
   int pointerY = 0;
@@ -59,7 +65,16 @@ int EndingEvent(const std::vector<Event>& events, bool nobodyAnswers = false) {
         rule.Moved(e.x, e.y);
         break;
       case Event::Answer:
-        ends = rule.RoundTripReturned(pointerKnown, pointerX, pointerY);
+      case Event::Lost: {
+        if (underWay.empty()) break;
+        const unsigned ticket = underWay.front();
+        underWay.pop_front();
+        if (e.kind == Event::Answer)
+          ends = rule.RoundTripReturned(ticket, pointerKnown, pointerX, pointerY);
+        break;
+      }
+      case Event::Overdue:
+        rule.RoundTripOverdue();
         break;
       case Event::Display:
         rule.DisplayChanged(true, e.x, e.y, e.shiftX, e.shiftY);
@@ -69,8 +84,10 @@ int EndingEvent(const std::vector<Event>& events, bool nobodyAnswers = false) {
         break;
     }
     pointerKnown = e.kind == Event::Move || e.kind == Event::Display ||
-                   (pointerKnown && e.kind == Event::Answer);
-    if (e.kind != Event::Answer) {
+                   (pointerKnown &&
+                    (e.kind == Event::Answer || e.kind == Event::Lost || e.kind == Event::Overdue));
+    if (e.kind == Event::Move || e.kind == Event::Display ||
+        e.kind == Event::DisplayPointerUnknown) {
       pointerX = e.x;
       pointerY = e.y;
     }
@@ -78,6 +95,7 @@ int EndingEvent(const std::vector<Event>& events, bool nobodyAnswers = false) {
       if (nobodyAnswers) {
         ends = rule.CannotAsk(pointerKnown, pointerX, pointerY);
       } else {
+        underWay.push_back(rule.NextTicket());
         rule.RoundTripStarted();
       }
     }
@@ -140,6 +158,18 @@ TEST(PointerRule, EndsOnMovesNoDisplayChangeExplains) {
       {"after a pointer-unknown change, a move beyond the new first position still ends it",
        {MoveTo(100, 50), DisplayWithoutPointer(), Answer(), Answer(), MoveTo(900, 700),
         MoveTo(950, 700), Answer(), Answer()}, 7},
+      // A message between processes can be lost.
+      {"a lost answer after a change holds the pointer's moves until another round trip is out",
+       {MoveTo(100, 50), DisplayWith(1124, 50), Lost(), MoveTo(1140, 50), MoveTo(1124, 50),
+        Answer(), Answer()}, -1},
+      {"a round trip overdue: another is started, and the moves are judged once it has come back",
+       {MoveTo(100, 50), DisplayWith(1124, 50), Lost(), Overdue(), Answer(), Answer(),
+        MoveTo(1140, 50), Answer(), Answer()}, 8},
+      {"a lost answer to a move: the move is judged by the round trips started after it",
+       {MoveTo(100, 50), MoveTo(110, 50), Lost(), Overdue(), Answer(), Answer()}, 5},
+      {"the late answer to an overdue round trip counts once, not for the one after it",
+       {MoveTo(100, 50), DisplayWith(1124, 50), Overdue(), Answer(), Answer(), MoveTo(1140, 50),
+        Answer(), Answer()}, -1},
   };
   // clang-format on
   for (const Case& c : cases) {
