@@ -19,9 +19,12 @@ constexpr UINT_PTR kDisplayCheckTimer = 1;
 constexpr UINT kDisplayCheckMilliseconds = 250;
 constexpr wchar_t kShowLoopProperty[] = L"UlvoShowLoop";
 
-// The show's window on this thread, if any: the answers to its round trips come to the thread,
-// each with the ticket of its round trip.
+// The show's window on this thread, if any. The answers to its round trips come to the thread,
+// each with its round trip's number on the thread: the show's ticket counted on from the numbers
+// earlier shows on the thread took, so that a late answer to one of theirs is known.
 thread_local HWND showWindow = nullptr;
+thread_local ULONG_PTR roundTripsOnThread = 0;
+thread_local ULONG_PTR showRoundTripsFrom = 0;
 
 Engine* EngineOf(HWND window) {
   return reinterpret_cast<Engine*>(GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -62,7 +65,7 @@ bool FollowDisplay(HWND window, Engine& engine) {
   return true;
 }
 
-void CALLBACK DisplayAnswered(HWND, UINT, ULONG_PTR data, LRESULT);
+void CALLBACK DisplayAnswered(HWND, UINT, ULONG_PTR number, LRESULT);
 
 // A move of the pointer is judged once the system has caught up with the display. The desktop
 // window's thread takes the display's changes (under Wine on X it is the one that reads them from
@@ -76,8 +79,9 @@ void AskDisplay(Engine& engine) {
     if (engine.Ended()) return;
   }
   if (!engine.WantsDisplayRoundTrip(now)) return;
-  if (SendMessageCallbackW(GetDesktopWindow(), WM_NULL, 0, 0, DisplayAnswered,
-                           engine.NextDisplayRoundTrip())) {
+  const ULONG_PTR number = showRoundTripsFrom + engine.NextDisplayRoundTrip();
+  if (SendMessageCallbackW(GetDesktopWindow(), WM_NULL, 0, 0, DisplayAnswered, number)) {
+    roundTripsOnThread = number;
     engine.DisplayRoundTripStarted(now);
   } else {
     // Nobody to ask: the monitors compared already are all there is to know.
@@ -85,14 +89,16 @@ void AskDisplay(Engine& engine) {
   }
 }
 
-void CALLBACK DisplayAnswered(HWND, UINT, ULONG_PTR ticket, LRESULT) {
-  // The show may have ended meanwhile.
+void CALLBACK DisplayAnswered(HWND, UINT, ULONG_PTR number, LRESULT) {
+  // The show may have ended meanwhile, and another begun.
   const HWND window = showWindow;
-  if (window == nullptr) return;
+  if (window == nullptr || number <= showRoundTripsFrom) return;
   Engine* engine = EngineOf(window);
   if (engine == nullptr) return;
   FollowDisplay(window, *engine);
-  if (!engine->Ended()) engine->DisplayRoundTripReturned(static_cast<unsigned>(ticket));
+  if (!engine->Ended()) {
+    engine->DisplayRoundTripReturned(static_cast<unsigned>(number - showRoundTripsFrom));
+  }
   if (!engine->Ended()) AskDisplay(*engine);
   // Not called through the window procedure: the window goes with the show here.
   if (engine->Ended()) DestroyWindow(window);
@@ -218,6 +224,7 @@ HWND CreateEngineWindow(HINSTANCE instance, Engine& engine) {
                       place.width, place.height, nullptr, nullptr, instance, &engine);
   if (window != nullptr) {
     showWindow = window;
+    showRoundTripsFrom = roundTripsOnThread;
     SetTimer(window, kDisplayCheckTimer, kDisplayCheckMilliseconds, nullptr);
   }
   return window;
