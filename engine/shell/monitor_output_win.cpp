@@ -49,11 +49,11 @@ MonitorOutput::MonitorOutput(const Rect& place, int frameWidth, int frameHeight,
   }
 }
 
-void MonitorOutput::MarkText(const TextBox& reach) {
+void MonitorOutput::MarkText(const TextBox& reach, DamageMask& tiles) {
   if (reach.right <= reach.left || reach.bottom <= reach.top) return;
   for (int row = reach.top / kOutputDamageTile; row <= (reach.bottom - 1) / kOutputDamageTile;
        ++row) {
-    if (row < damage_.Rows()) damage_.Mark(row, reach.left, reach.right);
+    if (row < tiles.Rows()) tiles.Mark(row, reach.left, reach.right);
   }
 }
 
@@ -93,11 +93,11 @@ void MonitorOutput::Plan(const DamageMask& sceneDamage, const OverlayTexts& text
         const auto now = static_cast<std::size_t>(i);
         kept = texts.texts[now] == lastTexts_.texts[last] && reaches_[now] == lastReaches_[last];
       }
-      if (!kept) MarkText(lastReaches_[last]);
+      if (!kept) MarkText(lastReaches_[last], damage_);
     }
     for (int i = 0; i < texts.count; ++i) {
       const auto now = static_cast<std::size_t>(i);
-      if (!drawnLast(texts.texts[now], reaches_[now])) MarkText(reaches_[now]);
+      if (!drawnLast(texts.texts[now], reaches_[now])) MarkText(reaches_[now], damage_);
     }
     // What is scaled is exactly what is planned, so that the texts are drawn again over all of it.
     const int gap = scaler_.RunGap(kOutputDamageTile);
@@ -151,13 +151,7 @@ void MonitorOutput::Plan(const DamageMask& sceneDamage, const OverlayTexts& text
     // frame itself is.
     underTexts_.Clear();
     for (const auto* boxes : {&reaches_, &lastReaches_}) {
-      for (const TextBox& reach : *boxes) {
-        if (reach.right <= reach.left || reach.bottom <= reach.top) continue;
-        for (int row = reach.top / kOutputDamageTile;
-             row <= (reach.bottom - 1) / kOutputDamageTile && row < damage_.Rows(); ++row) {
-          underTexts_.Mark(row, reach.left, reach.right);
-        }
-      }
+      for (const TextBox& reach : *boxes) MarkText(reach, underTexts_);
     }
     for (int row = 0; row < damage_.Rows(); ++row) {
       const std::uint64_t* planned = damage_.Row(row);

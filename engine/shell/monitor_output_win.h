@@ -53,7 +53,8 @@ class MonitorOutput {
   void ShowPlanned(HDC window, const Canvas& frame);
 
  private:
-  void MarkText(const TextBox& reach);
+  // Marks in `tiles` those a text's reach covers.
+  static void MarkText(const TextBox& reach, DamageMask& tiles);
   // The planned tiles of tile rows first to end (exclusive) and tile columns left to right
   // (exclusive) as rectangles in this output's pixels: runs of a row less than `joinTiles` apart
   // joined, and a run joined to the one above when it spans the same columns.
