@@ -100,6 +100,14 @@ Scaler::Axis Scaler::MakeAxis(int sourceSize, int destSize, int tapMultiple) {
     PadTaps(index, weight, axis.taps);
     axis.index.insert(axis.index.end(), index.begin(), index.end());
     axis.weight.insert(axis.weight.end(), weight.begin(), weight.end());
+    if (axis.taps != 4) continue;
+    bool sideBySide = index[0] + 3 < sourceSize;
+    for (int t = 0; t < 4; ++t) {
+      sideBySide = sideBySide && (weight[static_cast<std::size_t>(t)] == 0 ||
+                                  index[static_cast<std::size_t>(t)] == index[0] + t);
+      axis.spread.insert(axis.spread.end(), kChannels, weight[static_cast<std::size_t>(t)]);
+    }
+    axis.sideBySide.push_back(sideBySide ? 1 : 0);
   }
   return axis;
 }
@@ -145,8 +153,25 @@ void Scaler::FilterAcross(const Pixel* row, std::uint16_t* out, int left, int ri
     const __m128i weights = _mm_set1_epi32(static_cast<int>(w[0] | std::uint32_t{w[1]} << 16));
     return _mm_srai_epi32(_mm_add_epi32(one, _mm_madd_epi16(pair, weights)), 1);
   };
+  // Shrinking by up to two: four taps, nearly always side by side, so one load brings them. A
+  // weight is at most 256 and they add up to 256, so each product and the sum fit 16 bits.
+  const unsigned char* sideBySide = columns_.sideBySide.data();
+  const std::uint16_t* spread = columns_.spread.data();
+  auto fourOfPixel = [&](int x) {
+    if (sideBySide[x] == 0) return pixel(x);
+    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + index[x * 4]));
+    const auto* w = reinterpret_cast<const __m128i*>(spread + static_cast<std::size_t>(x) * 16);
+    const __m128i sum =
+        _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(four, zero), _mm_loadu_si128(w)),
+                      _mm_mullo_epi16(_mm_unpackhi_epi8(four, zero), _mm_loadu_si128(w + 1)));
+    // Rounded half, (sum + 1) / 2, widened to 32 bits as pixel(x) gives it.
+    const __m128i half = _mm_avg_epu16(_mm_add_epi16(sum, _mm_srli_si128(sum, 8)), zero);
+    return _mm_unpacklo_epi16(half, zero);
+  };
   if (taps == 2) {
     StoreFiltered(pairOfPixel, out, left, right);
+  } else if (taps == 4) {
+    StoreFiltered(fourOfPixel, out, left, right);
   } else {
     StoreFiltered(pixel, out, left, right);
   }

@@ -50,6 +50,11 @@ class Scaler {
     int taps = 0;
     std::vector<int> index;
     std::vector<std::uint16_t> weight;
+    // With four taps (shrinking by up to two): per destination pixel, whether its taps are four
+    // source pixels side by side (a weightless one aside), and its four weights each repeated
+    // for the four channels, so that one load brings them all.
+    std::vector<unsigned char> sideBySide;
+    std::vector<std::uint16_t> spread;
   };
   // Per band: source rows filtered across, by source row modulo rows_.taps, which destination
   // rows in order reuse; 4 channels of 15 bits a pixel.
