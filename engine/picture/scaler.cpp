@@ -29,8 +29,8 @@ void PadTaps(std::vector<int>& index, std::vector<std::uint16_t>& weight, int ta
 Scaler::Scaler(int sourceWidth, int sourceHeight, int destWidth, int destHeight, int bands)
     : sourceWidth_(std::max(sourceWidth, 0)),
       sourceHeight_(std::max(sourceHeight, 0)),
-      columns_(MakeAxis(sourceWidth_, std::max(destWidth, 0), 2)),
-      rows_(MakeAxis(sourceHeight_, std::max(destHeight, 0), 2)) {
+      columns_(MakeAxis(sourceWidth_, std::max(destWidth, 0), 2, true)),
+      rows_(MakeAxis(sourceHeight_, std::max(destHeight, 0), 2, false)) {
   doubling_ = sourceWidth_ > 0 && sourceHeight_ > 0 && columns_.size == 2 * sourceWidth_ &&
               rows_.size == 2 * sourceHeight_;
   BandRows rows;
@@ -51,7 +51,7 @@ std::size_t Scaler::FilteredStride() const {
   return static_cast<std::size_t>(columns_.size + 2) * kChannels;
 }
 
-Scaler::Axis Scaler::MakeAxis(int sourceSize, int destSize, int tapMultiple) {
+Scaler::Axis Scaler::MakeAxis(int sourceSize, int destSize, int tapMultiple, bool sideBySideLoads) {
   Axis axis;
   axis.size = destSize;
   if (sourceSize <= 0 || destSize <= 0) return axis;
@@ -100,7 +100,7 @@ Scaler::Axis Scaler::MakeAxis(int sourceSize, int destSize, int tapMultiple) {
     PadTaps(index, weight, axis.taps);
     axis.index.insert(axis.index.end(), index.begin(), index.end());
     axis.weight.insert(axis.weight.end(), weight.begin(), weight.end());
-    if (axis.taps != 4) continue;
+    if (!sideBySideLoads || axis.taps != 4) continue;
     bool sideBySide = index[0] + 3 < sourceSize;
     for (int t = 0; t < 4; ++t) {
       sideBySide = sideBySide && (weight[static_cast<std::size_t>(t)] == 0 ||

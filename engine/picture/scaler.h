@@ -65,7 +65,8 @@ class Scaler {
     std::vector<std::uint16_t> doubled;      // one row blended down, for the doubling loop
   };
   static constexpr std::uint32_t kWeightOne = 256;
-  static Axis MakeAxis(int sourceSize, int destSize, int tapMultiple);
+  // `sideBySideLoads`: the axis read along source rows, where four taps side by side are one load.
+  static Axis MakeAxis(int sourceSize, int destSize, int tapMultiple, bool sideBySideLoads);
   std::size_t FilteredStride() const;
   void FilterAcross(const Pixel* row, std::uint16_t* out, int left, int right) const;
   template <typename Pixel16>

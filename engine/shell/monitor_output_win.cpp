@@ -251,12 +251,18 @@ void MonitorOutput::RectsOf(const DamageMask& tiles, int firstRow, int endRow, i
 }
 
 void MonitorOutput::Show(HDC window, const Canvas& frame) {
+  const RECT all{0, 0, place_.width, place_.height};
   if (!bufferStale_) {
-    BitBlt(window, place_.left, place_.top, place_.width, place_.height, dc_.get(), 0, 0, SRCCOPY);
+    ShowFromBuffer(window, all);
     return;
   }
-  ShowFromFrame(window, frame, {0, 0, place_.width, place_.height});
+  ShowFromFrame(window, frame, all);
   ShowTexts(window);
+}
+
+void MonitorOutput::ShowFromBuffer(HDC window, const RECT& r) const {
+  BitBlt(window, place_.left + r.left, place_.top + r.top, r.right - r.left, r.bottom - r.top,
+         dc_.get(), r.left, r.top, SRCCOPY);
 }
 
 void MonitorOutput::ShowFromFrame(HDC window, const Canvas& frame, const RECT& r) const {
@@ -275,64 +281,47 @@ void MonitorOutput::ShowTexts(HDC window) const {
   for (const TextBox& reach : lastReaches_) {
     if (reach.right <= reach.left || reach.bottom <= reach.top) continue;
     // Whole tiles, as they were copied.
-    const int top = reach.top / kOutputDamageTile * kOutputDamageTile;
-    const int bottom =
-        std::min(((reach.bottom - 1) / kOutputDamageTile + 1) * kOutputDamageTile, place_.height);
-    const int left = std::max(reach.left / kOutputDamageTile * kOutputDamageTile, 0);
-    const int right =
-        std::min(((reach.right - 1) / kOutputDamageTile + 1) * kOutputDamageTile, place_.width);
-    if (bottom <= top || right <= left) continue;
-    BitBlt(window, place_.left + left, place_.top + top, right - left, bottom - top, dc_.get(),
-           left, top, SRCCOPY);
+    const RECT tiles{
+        std::max(reach.left / kOutputDamageTile * kOutputDamageTile, 0),
+        reach.top / kOutputDamageTile * kOutputDamageTile,
+        std::min(((reach.right - 1) / kOutputDamageTile + 1) * kOutputDamageTile, place_.width),
+        std::min(((reach.bottom - 1) / kOutputDamageTile + 1) * kOutputDamageTile, place_.height)};
+    if (tiles.bottom > tiles.top && tiles.right > tiles.left) ShowFromBuffer(window, tiles);
   }
 }
 
 void MonitorOutput::ShowPlanned(HDC window, const Canvas& frame) {
   if (whole_) {
-    BitBlt(window, place_.left, place_.top, place_.width, place_.height, dc_.get(), 0, 0, SRCCOPY);
+    // Everything was scaled into the buffer.
     whole_ = false;
     bufferStale_ = false;
+    Show(window, frame);
     return;
   }
   // The tiles as rectangles, runs closer than a copy's own cost joined; past the cost of one
-  // copy of everything, everything.
+  // copy of everything, everything. A monitor of the frame's size shows the tiles not under a
+  // text from the frame, and leaves the rest of its buffer stale.
+  bufferStale_ = bufferStale_ || direct_;
+  const DamageMask& shown = direct_ ? fromFrame_ : damage_;
   const int join = kCopyCallPixels / (kOutputDamageTile * kOutputDamageTile);
-  const long long everything = static_cast<long long>(place_.width) * place_.height;
-  auto cost = [](const std::vector<RECT>& rects) {
-    long long pixels = 0;
-    for (const RECT& r : rects) {
-      pixels += kCopyCallPixels + static_cast<long long>(r.right - r.left) * (r.bottom - r.top);
-    }
-    return pixels;
-  };
   rects_.clear();
-  if (!direct_) {
-    PlannedRects(0, damage_.Rows(), 0, damage_.Tiles(), join, rects_);
-    if (cost(rects_) >= everything + kCopyCallPixels) {
-      Show(window, frame);
-      return;
-    }
-    for (const RECT& r : rects_) {
-      BitBlt(window, place_.left + r.left, place_.top + r.top, r.right - r.left, r.bottom - r.top,
-             dc_.get(), r.left, r.top, SRCCOPY);
-    }
+  RectsOf(shown, 0, shown.Rows(), 0, shown.Tiles(), join, rects_);
+  long long cost = 0;
+  for (const RECT& r : rects_) {
+    cost += kCopyCallPixels + static_cast<long long>(r.right - r.left) * (r.bottom - r.top);
+  }
+  if (cost >= static_cast<long long>(place_.width) * place_.height + kCopyCallPixels) {
+    Show(window, frame);
     return;
   }
-  bufferStale_ = true;
-  RectsOf(fromFrame_, 0, fromFrame_.Rows(), 0, fromFrame_.Tiles(), join, rects_);
-  if (cost(rects_) >= everything + kCopyCallPixels) {
-    // The texts' tiles are whole in the buffer: over the frame shown whole.
-    ShowFromFrame(window, frame, {0, 0, place_.width, place_.height});
-    ShowTexts(window);
+  if (!direct_) {
+    for (const RECT& r : rects_) ShowFromBuffer(window, r);
     return;
   }
   for (const RECT& r : rects_) ShowFromFrame(window, frame, r);
   rects_.clear();
   RectsOf(underTexts_, 0, underTexts_.Rows(), 0, underTexts_.Tiles(), join, rects_);
-  for (const RECT& r : rects_) {
-    BitBlt(window, place_.left + r.left, place_.top + r.top, r.right - r.left, r.bottom - r.top,
-           dc_.get(), r.left, r.top, SRCCOPY);
-  }
+  for (const RECT& r : rects_) ShowFromBuffer(window, r);
 }
 
 }  // namespace ulvo

@@ -66,7 +66,9 @@ class MonitorOutput {
   // The same for any tiles of this output.
   void RectsOf(const DamageMask& tiles, int firstRow, int endRow, int left, int right,
                int joinTiles, std::vector<RECT>& rects);
-  // A rectangle of this output (its own pixels) straight from the frame of its own size.
+  // A rectangle of this output (its own pixels) from its back buffer, or straight from the frame
+  // of its own size.
+  void ShowFromBuffer(HDC window, const RECT& r) const;
   void ShowFromFrame(HDC window, const Canvas& frame, const RECT& r) const;
   // The tiles under the texts last planned, from the back buffer.
   void ShowTexts(HDC window) const;
