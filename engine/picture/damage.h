@@ -105,6 +105,21 @@ class DamageMask {
     });
   }
   bool Test(int row, int tile) const { return (Row(row)[tile >> 6] >> (tile & 63) & 1u) != 0; }
+  // Whether any of tiles first to end (exclusive) of the row is marked.
+  bool AnyIn(int row, int first, int end) const {
+    first = std::max(first, 0);
+    end = std::min(end, tiles_);
+    if (end <= first) return false;
+    const std::uint64_t* bits = Row(row);
+    const int lastWord = (end - 1) >> 6;
+    for (int w = first >> 6; w <= lastWord; ++w) {
+      std::uint64_t word = bits[w];
+      if (w == first >> 6) word &= ~std::uint64_t{0} << (first & 63);
+      if (w == lastWord) word &= ~std::uint64_t{0} >> (63 - ((end - 1) & 63));
+      if (word != 0) return true;
+    }
+    return false;
+  }
   bool Any(int row) const {
     const std::uint64_t* bits = Row(row);
     return std::any_of(bits, bits + words_, [](std::uint64_t w) { return w != 0; });
@@ -131,5 +146,63 @@ class DamageMask {
   int words_ = 0;
   std::vector<std::uint64_t> bits_;
 };
+
+// A change marked a bit a pixel is scaled in rectangles that take in few other pixels: groups of
+// this many rows (counted from the first row), their marks merged into runs, runs this many pixels
+// apart joined. A rectangle filters its source rows once for all of its rows, so a group costs
+// less than its rows one by one. Measured natively, a 4K frame's changes shrunk onto 2560x1440:
+// 3.9-4.5 ms a frame, marks and rectangles included, against 5.6-6.2 ms in whole tiles of 4
+// (groups of 2, 4 and 8 rows and joins of 4 to 32 pixels measured; 8 and 8 among the best).
+inline constexpr int kChangeGroupRows = 8;
+inline constexpr int kChangeJoinPixels = 8;
+
+// Calls rect(top, bottom, left, right) (exclusive) for rectangles that together hold every pixel
+// `pixels` marks (a bit a pixel, a row per pixel row) in rows top to bottom: each joined run of a
+// group, from the first to the last of the group's rows it marks. Only those rows are read, so
+// the rectangles of part of the rows lie within those of all of them. `merged` is room for a
+// row's bits.
+template <typename Rect>
+void ForEachChangedRect(const DamageMask& pixels, int top, int bottom,
+                        std::vector<std::uint64_t>& merged, const Rect& rect) {
+  top = std::max(top, 0);
+  bottom = std::min(bottom, pixels.Rows());
+  merged.resize(static_cast<std::size_t>(pixels.Words()));
+  for (int groupTop = top; groupTop < bottom;) {
+    const int groupBottom = std::min(bottom, (groupTop / kChangeGroupRows + 1) * kChangeGroupRows);
+    std::fill(merged.begin(), merged.end(), 0u);
+    bool any = false;
+    for (int y = groupTop; y < groupBottom; ++y) {
+      if (!pixels.Any(y)) continue;
+      const std::uint64_t* bits = pixels.Row(y);
+      for (std::size_t w = 0; w < merged.size(); ++w) merged[w] |= bits[w];
+      any = true;
+    }
+    int runFirst = -1;
+    int runEnd = -1;
+    auto emit = [&] {
+      int first = groupBottom;
+      int last = groupTop;
+      for (int y = groupTop; y < groupBottom; ++y) {
+        if (!pixels.AnyIn(y, runFirst, runEnd)) continue;
+        first = std::min(first, y);
+        last = y;
+      }
+      rect(first, last + 1, runFirst, runEnd);
+    };
+    if (any) {
+      ForEachRunOf(merged.data(), pixels.Tiles(), [&](int first, int end) {
+        if (runFirst >= 0 && first - runEnd <= kChangeJoinPixels) {
+          runEnd = end;
+          return;
+        }
+        if (runFirst >= 0) emit();
+        runFirst = first;
+        runEnd = end;
+      });
+      if (runFirst >= 0) emit();
+    }
+    groupTop = groupBottom;
+  }
+}
 
 }  // namespace ulvo

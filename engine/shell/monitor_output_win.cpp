@@ -43,10 +43,12 @@ MonitorOutput::MonitorOutput(const Rect& place, int frameWidth, int frameHeight,
   damage_ = DamageMask(place.width, (place.height + kOutputDamageTile - 1) / kOutputDamageTile,
                        kOutputDamageTile);
   direct_ = place.width == frameWidth && place.height == frameHeight;
-  if (direct_) {
+  shrunk_ = !direct_ && place.width <= frameWidth && place.height <= frameHeight;
+  if (direct_ || shrunk_) {
     underTexts_ = DamageMask(damage_.Width(), damage_.Rows(), kOutputDamageTile);
-    fromFrame_ = underTexts_;
   }
+  if (direct_) fromFrame_ = underTexts_;
+  if (shrunk_) changedPixels_ = DamageMask(place.width, place.height, 1);
 }
 
 void MonitorOutput::MarkText(const TextBox& reach, DamageMask& tiles) {
@@ -83,7 +85,22 @@ void MonitorOutput::Plan(const DamageMask& sceneDamage, const OverlayTexts& text
     damage_.SetAll();
   } else {
     damage_.Clear();
-    scaler_.MapDamage(sceneDamage, damage_);
+    if (shrunk_) {
+      changedPixels_.Clear();
+      scaler_.MapDamage(sceneDamage, changedPixels_);
+      // Everything the changes are scaled in is shown, and texts are drawn again over it.
+      changedRects_.clear();
+      ForEachChangedRect(changedPixels_, 0, changedPixels_.Rows(), mergedChanges_,
+                         [&](int top, int bottom, int left, int right) {
+                           changedRects_.push_back({left, top, right, bottom});
+                           for (int row = top / kOutputDamageTile; row * kOutputDamageTile < bottom;
+                                ++row) {
+                             damage_.Mark(row, left, right);
+                           }
+                         });
+    } else {
+      scaler_.MapDamage(sceneDamage, damage_);
+    }
     // The picture is scaled again under a text that is gone or drawn otherwise, and under a new
     // or changed one, which is drawn whole.
     for (int k = 0; k < lastTexts_.count; ++k) {
@@ -99,9 +116,12 @@ void MonitorOutput::Plan(const DamageMask& sceneDamage, const OverlayTexts& text
       const auto now = static_cast<std::size_t>(i);
       if (!drawnLast(texts.texts[now], reaches_[now])) MarkText(reaches_[now], damage_);
     }
-    // What is scaled is exactly what is planned, so that the texts are drawn again over all of it.
-    const int gap = scaler_.RunGap(kOutputDamageTile);
-    for (int row = 0; row < damage_.Rows(); ++row) damage_.JoinRuns(row, gap);
+    // What is scaled is exactly what is planned, so that the texts are drawn again over all of
+    // it. A shrunk frame's changes are scaled in rectangles of their own instead of runs.
+    if (!shrunk_) {
+      const int gap = scaler_.RunGap(kOutputDamageTile);
+      for (int row = 0; row < damage_.Rows(); ++row) damage_.JoinRuns(row, gap);
+    }
   }
   // Each text is drawn again wherever the picture under it is scaled again; the same text over
   // the same picture needs nothing. A text over many small changes (stars under a long caption)
@@ -146,9 +166,9 @@ void MonitorOutput::Plan(const DamageMask& sceneDamage, const OverlayTexts& text
       break;
     }
   }
-  if (direct_ && !whole_) {
+  if ((direct_ || shrunk_) && !whole_) {
     // Under this frame's texts and the last one's, the buffer is kept as shown; elsewhere the
-    // frame itself is.
+    // frame itself is (shown from where it is, or scaled where it changed).
     underTexts_.Clear();
     for (const auto* boxes : {&reaches_, &lastReaches_}) {
       for (const TextBox& reach : *boxes) MarkText(reach, underTexts_);
@@ -156,15 +176,33 @@ void MonitorOutput::Plan(const DamageMask& sceneDamage, const OverlayTexts& text
     for (int row = 0; row < damage_.Rows(); ++row) {
       const std::uint64_t* planned = damage_.Row(row);
       std::uint64_t* underTexts = underTexts_.Row(row);
+      for (int w = 0; w < damage_.Words(); ++w) underTexts[w] &= planned[w];
+      if (!direct_) continue;
       std::uint64_t* rest = fromFrame_.Row(row);
-      for (int w = 0; w < damage_.Words(); ++w) {
-        underTexts[w] &= planned[w];
-        rest[w] = planned[w] & ~underTexts[w];
-      }
+      for (int w = 0; w < damage_.Words(); ++w) rest[w] = planned[w] & ~underTexts[w];
     }
   }
   lastTexts_ = texts;
   std::copy(reaches_.begin(), reaches_.end(), lastReaches_.begin());
+}
+
+void MonitorOutput::Scale(const Canvas& frame, int top, int bottom, int band) {
+  const Pixel* source = frame.Pixels().data();
+  if (whole_ || !(direct_ || shrunk_)) {
+    scaler_.ScaleDamaged(source, bits_, damage_, top, bottom, band);
+    return;
+  }
+  // Under the texts whole tiles, as the texts are drawn again over all of them. Elsewhere a
+  // monitor of the frame's size shows the frame itself, and a shrunk frame's changes are scaled in
+  // their rectangles: the rest of the planned tiles is as it was.
+  scaler_.ScaleDamaged(source, bits_, underTexts_, top, bottom, band);
+  if (!shrunk_) return;
+  for (const RECT& r : changedRects_) {
+    if (r.bottom > top && r.top < bottom) {
+      scaler_.ScaleRect(source, bits_, std::max<int>(r.top, top), std::min<int>(r.bottom, bottom),
+                        r.left, r.right, band);
+    }
+  }
 }
 
 void MonitorOutput::DrawTexts(const OverlayTexts& texts) const {

@@ -39,10 +39,7 @@ class MonitorOutput {
   // (GdiFlush) before Scale.
   void Plan(const DamageMask& sceneDamage, const OverlayTexts& texts, bool whole);
   // Rows top to bottom (exclusive) of this output, drawn as band `band`, where the plan says.
-  void Scale(const Canvas& frame, int top, int bottom, int band) {
-    scaler_.ScaleDamaged(frame.Pixels().data(), bits_, direct_ && !whole_ ? underTexts_ : damage_,
-                         top, bottom, band);
-  }
+  void Scale(const Canvas& frame, int top, int bottom, int band);
   // The texts the plan was made with, each drawn again where the plan scales its pixels again.
   void DrawTexts(const OverlayTexts& texts) const;
   // The pixels the plan scales and shows again.
@@ -92,6 +89,12 @@ class MonitorOutput {
   bool direct_ = false;
   DamageMask underTexts_;
   DamageMask fromFrame_;  // the other planned tiles
+  // The frame is larger than this output: where the frame's changes reach, a bit a pixel. A
+  // star's change reaches a few pixels here, far fewer than the tiles that hold them.
+  bool shrunk_ = false;
+  DamageMask changedPixels_;
+  std::vector<RECT> changedRects_;            // what they are scaled in
+  std::vector<std::uint64_t> mergedChanges_;  // room for ForEachChangedRect
   bool bufferStale_ = false;
   // Each text as last measured, by role, and where the texts of the last frame reached.
   struct Measured {

@@ -240,37 +240,59 @@ TEST(Scaler, ARectangleGetsExactlyThePixelsOfTheWholePicture) {
   }
 }
 
-// Source pixels changed here and there: the tiles their change can reach through the filter,
-// scaled again from the new source, give the new picture to the bit; and a change stays local.
+// Source pixels changed here and there: what their change can reach through the filter, marked
+// in tiles or a bit a pixel and scaled again from the new source, gives the new picture to the
+// bit; and a change stays local.
 TEST(Scaler, RescalingTheMappedDamageGivesTheNewPicture) {
+  struct Marks {
+    const char* name;
+    int tile;  // 1: a bit a pixel, scaled in the rectangles that hold the marks
+  };
+  // Tiles smaller than the engine's, so that these sizes have several.
+  const Marks kMarks[] = {{"tiles of 8", 8}, {"pixels", 1}};
   for (const DamageCase& c : kDamageCases) {
-    for (int changes : {1, 5, 40}) {
-      SCOPED_TRACE(testing::Message() << c.name << ", " << changes << " pixels changed");
-      const std::vector<Pixel> before = Noise(c.sw * c.sh, 8);
-      std::vector<Pixel> after = before;
-      DamageMask sourceDamage(c.sw, c.sh, kSceneDamageTile);
-      std::uint32_t state = static_cast<std::uint32_t>(changes) * 77u;
-      for (int k = 0; k < changes; ++k) {
-        state = state * 1664525u + 1013904223u;
-        const int x = static_cast<int>(state >> 8) % c.sw;
-        const int y = static_cast<int>(state >> 20) % c.sh;
-        after[static_cast<std::size_t>(y) * c.sw + x] ^= 0x808080;
-        sourceDamage.Mark(y, x, x + 1);
-      }
-      const std::vector<Pixel> expected = Scale(after, c.sw, c.sh, c.dw, c.dh);
-      Scaler scaler(c.sw, c.sh, c.dw, c.dh, 2);
-      const int tile = 8;  // smaller than the engine's, so that these sizes have several
-      DamageMask damage(c.dw, (c.dh + tile - 1) / tile, tile);
-      scaler.MapDamage(sourceDamage, damage);
-      std::vector<Pixel> dest = Scale(before, c.sw, c.sh, c.dw, c.dh);
-      for (int band = 0; band < 2; ++band) {
-        scaler.ScaleDamaged(after.data(), dest.data(), damage, BandTop(c.dh, 2, band),
-                            BandTop(c.dh, 2, band + 1), band);
-      }
-      EXPECT_EQ(dest, expected);
-      if (changes == 1) {
-        EXPECT_GT(damage.Count(), 0);
-        EXPECT_LE(damage.Count(), 4 + (c.dw > 2 * c.sw ? 4 : 0)) << "a change spreads too far";
+    for (const Marks& marks : kMarks) {
+      for (int changes : {1, 5, 40}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.name << ", " << marks.name << ", " << changes << " pixels changed");
+        const std::vector<Pixel> before = Noise(c.sw * c.sh, 8);
+        std::vector<Pixel> after = before;
+        DamageMask sourceDamage(c.sw, c.sh, kSceneDamageTile);
+        std::uint32_t state = static_cast<std::uint32_t>(changes) * 77u;
+        for (int k = 0; k < changes; ++k) {
+          state = state * 1664525u + 1013904223u;
+          const int x = static_cast<int>(state >> 8) % c.sw;
+          const int y = static_cast<int>(state >> 20) % c.sh;
+          after[static_cast<std::size_t>(y) * c.sw + x] ^= 0x808080;
+          sourceDamage.Mark(y, x, x + 1);
+        }
+        const std::vector<Pixel> expected = Scale(after, c.sw, c.sh, c.dw, c.dh);
+        Scaler scaler(c.sw, c.sh, c.dw, c.dh, 2);
+        DamageMask damage(c.dw, (c.dh + marks.tile - 1) / marks.tile, marks.tile);
+        scaler.MapDamage(sourceDamage, damage);
+        std::vector<Pixel> dest = Scale(before, c.sw, c.sh, c.dw, c.dh);
+        for (int band = 0; band < 2; ++band) {
+          const int top = BandTop(c.dh, 2, band);
+          const int bottom = BandTop(c.dh, 2, band + 1);
+          if (marks.tile == 1) {
+            std::vector<std::uint64_t> merged;
+            ForEachChangedRect(damage, top, bottom, merged,
+                               [&](int rectTop, int rectBottom, int left, int right) {
+                                 scaler.ScaleRect(after.data(), dest.data(), rectTop, rectBottom,
+                                                  left, right, band);
+                               });
+          } else {
+            scaler.ScaleDamaged(after.data(), dest.data(), damage, top, bottom, band);
+          }
+        }
+        EXPECT_EQ(dest, expected);
+        if (changes == 1) {
+          // Enlarged k times, a source pixel reaches about k destination pixels each way.
+          const int k = std::max({(c.dw + c.sw - 1) / c.sw, (c.dh + c.sh - 1) / c.sh, 1});
+          const int most = marks.tile == 1 ? (2 * k + 1) * (2 * k + 1) : c.dw > 2 * c.sw ? 8 : 4;
+          EXPECT_GT(damage.Count(), 0);
+          EXPECT_LE(damage.Count(), most) << "a change spreads too far";
+        }
       }
     }
   }
