@@ -315,15 +315,19 @@ void MonitorOutput::ShowFromFrame(HDC window, const Canvas& frame, const RECT& r
                     DIB_RGB_COLORS);
 }
 
+RECT MonitorOutput::TextTiles(const TextBox& reach) const {
+  if (reach.right <= reach.left || reach.bottom <= reach.top) return {};
+  return {
+      std::max(reach.left / kOutputDamageTile * kOutputDamageTile, 0),
+      std::max(reach.top / kOutputDamageTile * kOutputDamageTile, 0),
+      std::min(((reach.right - 1) / kOutputDamageTile + 1) * kOutputDamageTile, place_.width),
+      std::min(((reach.bottom - 1) / kOutputDamageTile + 1) * kOutputDamageTile, place_.height)};
+}
+
 void MonitorOutput::ShowTexts(HDC window) const {
-  for (const TextBox& reach : lastReaches_) {
-    if (reach.right <= reach.left || reach.bottom <= reach.top) continue;
-    // Whole tiles, as they were copied.
-    const RECT tiles{
-        std::max(reach.left / kOutputDamageTile * kOutputDamageTile, 0),
-        reach.top / kOutputDamageTile * kOutputDamageTile,
-        std::min(((reach.right - 1) / kOutputDamageTile + 1) * kOutputDamageTile, place_.width),
-        std::min(((reach.bottom - 1) / kOutputDamageTile + 1) * kOutputDamageTile, place_.height)};
+  // Whole tiles, as they were copied; only this frame's texts, as the buffer is stale elsewhere.
+  for (int k = 0; k < lastTexts_.count; ++k) {
+    const RECT tiles = TextTiles(lastReaches_[static_cast<std::size_t>(k)]);
     if (tiles.bottom > tiles.top && tiles.right > tiles.left) ShowFromBuffer(window, tiles);
   }
 }
@@ -357,6 +361,15 @@ void MonitorOutput::ShowPlanned(HDC window, const Canvas& frame) {
     return;
   }
   for (const RECT& r : rects_) ShowFromFrame(window, frame, r);
+  // A rectangle joined across a text's tiles that were not planned showed the frame there, without
+  // the text: those parts again from the buffer, which holds the text over the same picture.
+  for (const RECT& r : rects_) {
+    for (int k = 0; k < lastTexts_.count; ++k) {
+      const RECT tiles = TextTiles(lastReaches_[static_cast<std::size_t>(k)]);
+      RECT both{};
+      if (IntersectRect(&both, &r, &tiles)) ShowFromBuffer(window, both);
+    }
+  }
   rects_.clear();
   RectsOf(underTexts_, 0, underTexts_.Rows(), 0, underTexts_.Tiles(), join, rects_);
   for (const RECT& r : rects_) ShowFromBuffer(window, r);

@@ -161,6 +161,7 @@ const Scaling kScalings[] = {
     {"shrunk onto the smaller of two monitors", 640, 480, {{0, 0, 640, 480}, {640, 0, 360, 270}}},
     {"letterboxed", 320, 240, {{0, 0, 960, 540}}},
     {"at the desktop's size", 512, 384, {{0, 0, 512, 384}}},
+    {"wide at the desktop's size", 1280, 720, {{0, 0, 1280, 720}}},
     {"letterboxed at the frame's own size", 300, 300, {{0, 0, 600, 300}}},
     {"two monitors, one left of the primary", 300, 200, {{0, 0, 600, 400}, {-500, 0, 500, 375}}},
 };
