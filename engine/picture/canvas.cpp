@@ -15,7 +15,9 @@ Layer::Layer(int left, int top, int width, int height)
       height_(std::max(height, 0)),
       pixels_(static_cast<std::size_t>(width_) * height_, Premultiplied{0, 0, 0, 0}),
       rowBegin_(static_cast<std::size_t>(height_), width_),
-      rowEnd_(static_cast<std::size_t>(height_), 0) {}
+      rowEnd_(static_cast<std::size_t>(height_), 0),
+      words_((static_cast<std::size_t>(width_) + 63) / 64),
+      visible_(words_ * static_cast<std::size_t>(height_), 0) {}
 
 void Layer::Blend(int x, int y, Rgb color, float alpha) {
   if (alpha <= 0 || !Contains(x, y)) return;
@@ -27,8 +29,10 @@ void Layer::Blend(int x, int y, Rgb color, float alpha) {
   // Coverage only grows, so a pixel once visible stays so.
   if (p.a >= kInvisible) {
     const auto row = static_cast<std::size_t>(y - top_);
+    const auto column = static_cast<std::size_t>(x - left_);
     rowBegin_[row] = std::min(rowBegin_[row], x - left_);
     rowEnd_[row] = std::max(rowEnd_[row], x - left_ + 1);
+    visible_[row * words_ + column / 64] |= std::uint64_t{1} << (column % 64);
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "engine/show/colour.h"
@@ -103,9 +104,11 @@ class Layer {
   // The pixel at x, y of a canvas that holds `under` there, once the layer lies over it.
   Pixel Over(int x, int y, Pixel under) const {
     if (!Contains(x, y)) return under;
-    const Premultiplied& src =
-        pixels_[static_cast<std::size_t>(y - top_) * width_ + static_cast<std::size_t>(x - left_)];
-    return src.a < kInvisible ? under : Composite(src, under);
+    // Most of a layer's box is bare: its bit spares a load from the far larger paint.
+    const auto column = static_cast<std::size_t>(x - left_);
+    const auto row = static_cast<std::size_t>(y - top_);
+    if ((visible_[row * words_ + column / 64] >> (column % 64) & 1u) == 0) return under;
+    return Composite(pixels_[row * width_ + column], under);
   }
 
  private:
@@ -128,6 +131,10 @@ class Layer {
   // Per row, the columns (from the layer's left) between the first and last visible paint.
   std::vector<int> rowBegin_;
   std::vector<int> rowEnd_;
+  // A bit a pixel, set where the paint is visible; each row in words of its own, so that bands
+  // of rows are painted at the same time.
+  std::size_t words_;
+  std::vector<std::uint64_t> visible_;
 };
 
 // A band of a layer's rows, in frame coordinates: like CanvasRows, for painting a layer in bands.
