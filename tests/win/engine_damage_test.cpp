@@ -210,10 +210,11 @@ TEST(EngineDamage, EveryFrameShowsWhatAWholeRedrawShows) {
 
 // What the screen held is lost or unknown: the window uncovered and painted again, the displays
 // back on, another layout of the monitors. The frames after it still show the whole redraw.
-// Enlarged, and at the monitor's own size, where the frame is shown from where it is drawn.
+// Enlarged; shrunk, where only the pixels a change reaches are scaled; and at the monitor's own
+// size, where the frame is shown from where it is drawn.
 TEST(EngineDamage, AfterTheScreenIsLostTheFramesShowAWholeRedraw) {
   for (const bool onWindow : {false, true}) {
-    for (const Scaling& scaling : {kScalings[0], kScalings[4]}) {
+    for (const Scaling& scaling : {kScalings[0], kScalings[2], kScalings[4]}) {
       SCOPED_TRACE(testing::Message()
                    << scaling.name << (onWindow ? ", in a window" : ", in a DIB section"));
       const EngineOptions options = OptionsFor(kOptionSets[1], scaling.width, scaling.height);
