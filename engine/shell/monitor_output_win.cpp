@@ -170,8 +170,11 @@ void MonitorOutput::Plan(const DamageMask& sceneDamage, const OverlayTexts& text
     // Under this frame's texts and the last one's, the buffer is kept as shown; elsewhere the
     // frame itself is (shown from where it is, or scaled where it changed).
     underTexts_.Clear();
-    for (const auto* boxes : {&reaches_, &lastReaches_}) {
-      for (const TextBox& reach : *boxes) MarkText(reach, underTexts_);
+    for (int i = 0; i < texts.count; ++i) {
+      MarkText(reaches_[static_cast<std::size_t>(i)], underTexts_);
+    }
+    for (int k = 0; k < lastTexts_.count; ++k) {
+      MarkText(lastReaches_[static_cast<std::size_t>(k)], underTexts_);
     }
     for (int row = 0; row < damage_.Rows(); ++row) {
       const std::uint64_t* planned = damage_.Row(row);
