@@ -36,9 +36,17 @@ class BandPool {
   // go in several pieces a band, each band taking the next one left as it finishes.
   template <typename Work>
   void RunRows(int height, Work& work) {
+    auto nothing = [] {};
+    RunRows(height, work, nothing);
+  }
+  // The same, with the calling thread doing `aside` first: the workers start on the rows, and
+  // the calling thread takes what they left once it is done.
+  template <typename Work, typename Aside>
+  void RunRows(int height, Work& work, Aside& aside) {
     const int pieces = Bands() > 1 ? Bands() * kPiecesPerBand : 1;
     std::atomic<int> next{0};
     auto rows = [&](int band, int) {
+      if (band == 0) aside();
       for (int piece = next++; piece < pieces; piece = next++) {
         work(BandTop(height, pieces, piece), BandTop(height, pieces, piece + 1), band);
       }

@@ -3,6 +3,7 @@
 #include "engine/shell/engine_win.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "common/win_handles.h"
@@ -69,6 +70,9 @@ bool Engine::LayOut(const std::vector<Rect>& monitors) {
     }
     outputs_.push_back(std::move(output));
   }
+  // Each monitor is shown while the next is scaled: those with next to nothing to scale first.
+  std::stable_partition(outputs_.begin(), outputs_.end(),
+                        [](const auto& output) { return output->ShownFromFrame(); });
   return true;
 }
 
@@ -99,7 +103,16 @@ void Engine::Frame(double seconds, HWND window) {
   auto render = [&](int top, int bottom, int) { scene_->RenderRows(moment, top, bottom); };
   pool_.RunRows(scene_->Height(), render);
   StageEnded(FrameStage::Render);
+  std::optional<halvorine::win::WindowDc> dc;
+  if (window != nullptr) dc.emplace(window);
   const bool whole = redrawAll_;
+  // A monitor scaled is shown by this thread while the bands scale the next: both only read the
+  // frame, and each writes its own monitor's pixels.
+  MonitorOutput* unshown = nullptr;
+  auto showUnshown = [&] {
+    if (unshown != nullptr && dc) unshown->ShowPlanned(dc->get(), scene_->Frame());
+    unshown = nullptr;
+  };
   for (const auto& output : outputs_) {
     const Rect& place = output->Place();
     const OverlayTexts texts = ComposeTexts(
@@ -112,18 +125,19 @@ void Engine::Frame(double seconds, HWND window) {
     auto scale = [&](int top, int bottom, int band) {
       output->Scale(scene_->Frame(), top, bottom, band);
     };
-    pool_.RunRows(place.height, scale);
+    pool_.RunRows(place.height, scale, showUnshown);
     StageEnded(FrameStage::Scale);
     output->DrawTexts(texts);
     StageEnded(FrameStage::Texts);
+    unshown = output.get();
   }
   chimes_.Play(chimeCues_.Frame(moment));
   meter_.Frame(seconds);
   ++frames_;
-  if (window == nullptr) return;
+  if (!dc) return;
   StageEnded(FrameStage::Between);
-  const halvorine::win::WindowDc dc(window);
-  ShowFrame(dc.get());
+  showUnshown();
+  redrawAll_ = false;
   StageEnded(FrameStage::Show);
 }
 

@@ -28,6 +28,8 @@ class MonitorOutput {
 
   bool Valid() const { return selection_.has_value() && bits_ != nullptr; }
   const Rect& Place() const { return place_; }
+  // The frame is shown from where it is: next to nothing to scale.
+  bool ShownFromFrame() const { return direct_; }
   HDC Dc() const { return dc_.get(); }
   HFONT CaptionFont() const { return captionFont_.get(); }
   HFONT AnswerFont() const { return answerFont_.get(); }
