@@ -104,7 +104,10 @@ void Engine::Frame(double seconds, HWND window) {
   pool_.RunRows(scene_->Height(), render);
   StageEnded(FrameStage::Render);
   std::optional<halvorine::win::WindowDc> dc;
-  if (window != nullptr) dc.emplace(window);
+  if (window != nullptr) {
+    dc.emplace(window);
+    if (!*dc) dc.reset();
+  }
   const bool whole = redrawAll_;
   // A monitor scaled is shown by this thread while the bands scale the next: both only read the
   // frame, and each writes its own monitor's pixels.
@@ -134,7 +137,12 @@ void Engine::Frame(double seconds, HWND window) {
   chimes_.Play(chimeCues_.Frame(moment));
   meter_.Frame(seconds);
   ++frames_;
-  if (!dc) return;
+  if (!dc) {
+    // The window could not be drawn on: what this frame changed was never shown, so the next
+    // frame shows everything.
+    if (window != nullptr) redrawAll_ = true;
+    return;
+  }
   StageEnded(FrameStage::Between);
   showUnshown();
   redrawAll_ = false;

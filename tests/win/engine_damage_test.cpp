@@ -241,6 +241,18 @@ TEST(EngineDamage, AfterTheScreenIsLostTheFramesShowAWholeRedraw) {
         ASSERT_EQ(FirstDifference(*damaged.screen, *whole.screen), "");
         ASSERT_NO_FATAL_FAILURE(frames(3));
       }
+      if (onWindow) {
+        SCOPED_TRACE("a frame the window could not take");
+        // A window gone: nothing can be drawn on it.
+        HWND gone = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                    GetModuleHandleW(nullptr), nullptr);
+        ASSERT_NE(gone, nullptr);
+        DestroyWindow(gone);
+        t += 1 / 60.0;
+        damaged.engine->Frame(t, gone);
+        whole.Frame(t);
+        ASSERT_NO_FATAL_FAILURE(frames(3));
+      }
       {
         SCOPED_TRACE("displays back on");
         damaged.screen->Scribble(6);
