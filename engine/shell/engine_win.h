@@ -64,7 +64,7 @@ class Engine {
 
   // Draws the frame `seconds` after the start on every monitor, and shows it in `window` unless
   // that is nullptr. Scales and shows only what changed since the frame shown before, unless
-  // RedrawAll was called since.
+  // RedrawAll was called since or the window could not be drawn on last time.
   void Frame(double seconds, HWND window);
   // Shows the frame drawn last on `dc` (in window coordinates): what Frame planned to show.
   void ShowFrame(HDC dc);

@@ -60,8 +60,10 @@ TEST(BandPool, TheErrandIsDoneOnceByTheCallerBeforeItTakesRows) {
     auto errand = [&] {
       ++errands;
       errandOnOtherThread = errandOnOtherThread || GetCurrentThreadId() != caller;
-      // Long enough for a worker to start on the rows meanwhile.
-      Sleep(bands > 1 ? 50 : 0);
+      // Until a worker has started on the rows, however busy the machine: workers that waited
+      // for the errand would never start.
+      const ULONGLONG giveUp = GetTickCount64() + 10000;
+      while (bands > 1 && rowsWhileErrand == 0 && GetTickCount64() < giveUp) Sleep(1);
       errandDone = true;
     };
     auto work = [&](int top, int bottom, int) {
