@@ -318,19 +318,23 @@ void MonitorOutput::ShowFromFrame(HDC window, const Canvas& frame, const RECT& r
                     DIB_RGB_COLORS);
 }
 
-RECT MonitorOutput::TextTiles(const TextBox& reach) const {
-  if (reach.right <= reach.left || reach.bottom <= reach.top) return {};
-  return {
-      std::max(reach.left / kOutputDamageTile * kOutputDamageTile, 0),
-      std::max(reach.top / kOutputDamageTile * kOutputDamageTile, 0),
-      std::min(((reach.right - 1) / kOutputDamageTile + 1) * kOutputDamageTile, place_.width),
-      std::min(((reach.bottom - 1) / kOutputDamageTile + 1) * kOutputDamageTile, place_.height)};
+std::array<RECT, 3> MonitorOutput::TextTiles() const {
+  std::array<RECT, 3> tiles{};
+  for (int k = 0; k < lastTexts_.count; ++k) {
+    const TextBox& reach = lastReaches_[static_cast<std::size_t>(k)];
+    if (reach.right <= reach.left || reach.bottom <= reach.top) continue;
+    tiles[static_cast<std::size_t>(k)] = {
+        std::max(reach.left / kOutputDamageTile * kOutputDamageTile, 0),
+        std::max(reach.top / kOutputDamageTile * kOutputDamageTile, 0),
+        std::min(((reach.right - 1) / kOutputDamageTile + 1) * kOutputDamageTile, place_.width),
+        std::min(((reach.bottom - 1) / kOutputDamageTile + 1) * kOutputDamageTile, place_.height)};
+  }
+  return tiles;
 }
 
 void MonitorOutput::ShowTexts(HDC window) const {
   // Whole tiles, as they were copied; only this frame's texts, as the buffer is stale elsewhere.
-  for (int k = 0; k < lastTexts_.count; ++k) {
-    const RECT tiles = TextTiles(lastReaches_[static_cast<std::size_t>(k)]);
+  for (const RECT& tiles : TextTiles()) {
     if (tiles.bottom > tiles.top && tiles.right > tiles.left) ShowFromBuffer(window, tiles);
   }
 }
@@ -366,9 +370,9 @@ void MonitorOutput::ShowPlanned(HDC window, const Canvas& frame) {
   for (const RECT& r : rects_) ShowFromFrame(window, frame, r);
   // A rectangle joined across a text's tiles that were not planned showed the frame there, without
   // the text: those parts again from the buffer, which holds the text over the same picture.
+  const std::array<RECT, 3> textTiles = TextTiles();
   for (const RECT& r : rects_) {
-    for (int k = 0; k < lastTexts_.count; ++k) {
-      const RECT tiles = TextTiles(lastReaches_[static_cast<std::size_t>(k)]);
+    for (const RECT& tiles : textTiles) {
       RECT both{};
       if (IntersectRect(&both, &r, &tiles)) ShowFromBuffer(window, both);
     }

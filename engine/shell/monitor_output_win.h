@@ -71,8 +71,8 @@ class MonitorOutput {
   void ShowFromFrame(HDC window, const Canvas& frame, const RECT& r) const;
   // The tiles under the texts last planned, from the back buffer.
   void ShowTexts(HDC window) const;
-  // The tiles a text's reach covers, in this output's pixels.
-  RECT TextTiles(const TextBox& reach) const;
+  // The tiles each text last planned covers, in this output's pixels (empty for none).
+  std::array<RECT, 3> TextTiles() const;
 
   Rect place_;  // in window coordinates
   Scaler scaler_;
