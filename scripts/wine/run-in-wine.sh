@@ -15,5 +15,9 @@ log=$(mktemp "$dir/run.XXXXXX.log")
 "$WINE_SESSION_LOADER" "$@" >"$log" 2>&1 </dev/null
 status=$?
 cat "$log"
+# A program that never reached its own first line leaves nothing else to go by.
+if [ "$status" -ne 0 ] && [ ! -s "$log" ]; then
+  echo "run-in-wine: $1 exited with status $status without writing anything" >&2
+fi
 rm -f "$log"
 exit $status
