@@ -69,17 +69,27 @@ std::optional<DWORD> Process::WaitExit(DWORD timeoutMs) const {
 Process StartProgram(const std::wstring& path, const std::wstring& arguments) {
   std::wstring commandLine = L"\"" + path + L"\"";
   if (!arguments.empty()) commandLine += L" " + arguments;
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION info = {};
-  if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      nullptr, &startup, &info)) {
-    std::fprintf(stderr, "%ls could not be started: error %lu\n", commandLine.c_str(),
-                 GetLastError());
-    return {};
+  // Wine answers ERROR_INTERNAL_ERROR when the new process died while Wine was still setting it
+  // up, before any of the program's own code ran; now and then on a loaded machine. That says
+  // nothing about the program, so such a start is tried again, and said so.
+  constexpr int kAttempts = 3;
+  for (int attempt = 1;; ++attempt) {
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info = {};
+    if (CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                       nullptr, &startup, &info)) {
+      win::ProcessHandles started = win::ProcessHandles::Adopt(info);
+      return Process(started.process.release(), started.id);
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_INTERNAL_ERROR || attempt == kAttempts) {
+      std::fprintf(stderr, "%ls could not be started: error %lu\n", commandLine.c_str(), error);
+      return {};
+    }
+    std::fprintf(stderr, "%ls died while Wine was starting it (error %lu); starting it again\n",
+                 commandLine.c_str(), error);
   }
-  win::ProcessHandles started = win::ProcessHandles::Adopt(info);
-  return Process(started.process.release(), started.id);
 }
 
 namespace {

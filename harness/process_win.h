@@ -69,7 +69,8 @@ class Process {
   DWORD id_ = 0;
 };
 
-// Starts a program with `arguments` after its quoted path.
+// Starts a program with `arguments` after its quoted path; a start that Wine itself lost is tried
+// again.
 Process StartProgram(const std::wstring& path, const std::wstring& arguments);
 
 // Top-level windows of a process; visible ones only when asked.
