@@ -12,12 +12,18 @@ fi
 # shellcheck disable=SC1090
 . "$dir/session.env"
 log=$(mktemp "$dir/run.XXXXXX.log")
-"$WINE_SESSION_LOADER" "$@" >"$log" 2>&1 </dev/null
-status=$?
-cat "$log"
-# A program that never reached its own first line leaves nothing else to go by.
+run() {
+  "$WINE_SESSION_LOADER" "$@" >"$log" 2>&1 </dev/null
+  status=$?
+  cat "$log"
+}
+run "$@"
+# Every program run here writes its first line as soon as it starts (a test program its runner's
+# banner), so one that failed without a word never reached its own code: Wine, or the emulator
+# under it, lost the start, now and then on a loaded machine. It is named and run once more.
 if [ "$status" -ne 0 ] && [ ! -s "$log" ]; then
-  echo "run-in-wine: $1 exited with status $status without writing anything" >&2
+  echo "run-in-wine: $1 exited with status $status without writing anything; running it again" >&2
+  run "$@"
 fi
 rm -f "$log"
 exit $status
