@@ -24,7 +24,7 @@ struct SceneOptions {
   std::uint32_t salt = 0;  // the stars' places and the capsule's answers
   // The damage to the pixel, by holding each frame against the last where either drew: worth its
   // cost when the frame is enlarged, as every damaged pixel is then many to scale and show. Else
-  // it is where either frame drew.
+  // it is where either frame drew. With blur it is always to the pixel: where the trails changed.
   bool exactDamage = true;
 };
 
@@ -55,8 +55,8 @@ class Scene {
   // The picture the last Render or RenderRows drew.
   const Canvas& Frame() const { return options_.blur ? trails_ : frame_; }
   // Per row of Frame(), a bit a pixel, where it may differ from the picture the frame before it
-  // left there (with exactDamage, only where it does): every pixel of the first frame. Set by
-  // RenderRows for its rows.
+  // left there (with exactDamage or blur, only where it does): every pixel of the first frame.
+  // Set by RenderRows for its rows.
   const DamageMask& Damage() const { return damage_; }
 
   CapsulePose CapsuleAt(double seconds) const;
@@ -105,6 +105,10 @@ class Scene {
     float reach;  // how far from the centre it lights anything
   };
 
+  // Whether the frame is held against the last one to find its damage. Not with blur: the
+  // trails find theirs to the pixel, and laying them on every tile either frame drew costs less
+  // than first finding which of those changed.
+  bool ComparesFrames() const { return options_.exactDamage && !options_.blur; }
   static Geometry MakeGeometry(int width, int height);
   Flash FlashAt(float progress, const CapsulePose& pose) const;
   CapsuleSize CapsuleSizeAt(const CapsulePose& pose) const;

@@ -258,7 +258,7 @@ void Scene::RestoreStillRows(int top, int bottom) {
       continue;
     }
     for (const Span& span : last) {
-      if (options_.exactDamage) kept.insert(kept.end(), frame + span.left, frame + span.right);
+      if (ComparesFrames()) kept.insert(kept.end(), frame + span.left, frame + span.right);
       std::copy(still + span.left, still + span.right, frame + span.left);
     }
   }
@@ -278,7 +278,7 @@ void Scene::FindChanges(int top, int bottom) {
       continue;
     }
     const std::vector<Span>& last = lastDrawnOver_[row];
-    if (!options_.exactDamage) {
+    if (!ComparesFrames()) {
       for (const Span& span : last) damage_.Mark(y, span.left, span.right);
       for (const Span& span : drawn) damage_.Mark(y, span.left, span.right);
       continue;
