@@ -101,6 +101,13 @@ class Layer {
   void DrawOnto(Canvas& canvas) const;
   void DrawOnto(CanvasRows rows) const;
   void DrawOnto(CanvasRows rows, int left, int right) const;
+  // Whether the layer leaves the pixel at x, y as it lies under it.
+  bool Bare(int x, int y) const {
+    if (!Contains(x, y)) return true;
+    const auto column = static_cast<std::size_t>(x - left_);
+    const auto row = static_cast<std::size_t>(y - top_);
+    return (visible_[row * words_ + column / 64] >> (column % 64) & 1u) == 0;
+  }
   // The pixel at x, y of a canvas that holds `under` there, once the layer lies over it.
   Pixel Over(int x, int y, Pixel under) const {
     if (!Contains(x, y)) return under;

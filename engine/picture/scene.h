@@ -122,7 +122,12 @@ class Scene {
   StarLight StarAt(const Star& star, float drift, double seconds) const;
   template <typename Target>
   void DrawStars(Target& target, double seconds) const;
-  void DrawCapsuleBehind(CanvasRows& rows, const StoryMoment& moment, const CapsulePose& pose);
+  // Where the capsule, flying behind the machine, has the frame composed again from the sky up:
+  // nothing unless it is behind and shows.
+  Bounds CapsuleBehindBox(const CanvasRows& rows, const StoryMoment& moment,
+                          const CapsulePose& pose) const;
+  void DrawCapsuleBehind(CanvasRows& rows, const StoryMoment& moment, const CapsulePose& pose,
+                         const Bounds& box);
   // Rows top to bottom of the frame as the still parts have them, where the last frame drew.
   void RestoreStillRows(int top, int bottom);
   // Marks in the damage the pixels of rows top to bottom that differ from the last frame's.

@@ -17,43 +17,73 @@ namespace {
 // What a trail keeps of its light from one frame to the next, in 256ths.
 constexpr unsigned kTrailKeep = 232;
 
-// The sky of one band with the stars added to it, and what each star covered, so that the pixels
-// under the stars can be composed again and the sky put back as it was.
-class StarlitSky {
+// The stars' light over one band. Where neither layer lies over the sky and nothing is composed
+// again from the sky up, the frame is the sky: the light goes straight into it. Elsewhere it goes
+// into the sky, noting what each star covered, so that those pixels can be composed again and
+// the sky put back as it was. Each pixel takes one way or the other, always the same, so several
+// stars on one pixel add up in the same order either way.
+class Starlight {
  public:
   struct Covered {
     int x;
     int y;
     Pixel sky;
   };
+  struct Lit {
+    int x;
+    int y;
+  };
 
-  StarlitSky(Canvas& sky, int top, int bottom) : sky_(sky), rows_(sky, top, bottom) {
+  Starlight(Canvas& sky, Canvas& frame, const Layer& back, const Layer& front,
+            const Bounds& composed, int top, int bottom)
+      : sky_(sky),
+        skyRows_(sky, top, bottom),
+        frameRows_(frame, top, bottom),
+        back_(back),
+        front_(front),
+        composed_(composed) {
     covered_.reserve(1024);
+    lit_.reserve(4096);
   }
-  StarlitSky(const StarlitSky&) = delete;
-  StarlitSky& operator=(const StarlitSky&) = delete;
-  ~StarlitSky() {
+  Starlight(const Starlight&) = delete;
+  Starlight& operator=(const Starlight&) = delete;
+  ~Starlight() {
     // Last first, so a pixel that several stars lit gets its first value back.
     for (auto it = covered_.rbegin(); it != covered_.rend(); ++it) {
       sky_.Pixels()[static_cast<std::size_t>(it->y) * sky_.Width() + it->x] = it->sky;
     }
   }
 
-  int Left() const { return rows_.Left(); }
-  int Top() const { return rows_.Top(); }
-  int Right() const { return rows_.Right(); }
-  int Bottom() const { return rows_.Bottom(); }
+  int Left() const { return skyRows_.Left(); }
+  int Top() const { return skyRows_.Top(); }
+  int Right() const { return skyRows_.Right(); }
+  int Bottom() const { return skyRows_.Bottom(); }
   void Add(int x, int y, Rgb color) {
-    if (!rows_.Contains(x, y)) return;
+    if (!skyRows_.Contains(x, y)) return;
+    const bool composed =
+        x >= composed_.x0 && x < composed_.x1 && y >= composed_.y0 && y < composed_.y1;
+    if (!composed && back_.Bare(x, y) && front_.Bare(x, y)) {
+      lit_.push_back({x, y});
+      frameRows_.Add(x, y, color);
+      return;
+    }
     covered_.push_back({x, y, sky_.At(x, y)});
-    rows_.Add(x, y, color);
+    skyRows_.Add(x, y, color);
   }
+  // The pixels lit in the sky, to be composed again.
   const std::vector<Covered>& CoveredPixels() const { return covered_; }
+  // The pixels lit straight in the frame.
+  const std::vector<Lit>& LitPixels() const { return lit_; }
 
  private:
   Canvas& sky_;
-  CanvasRows rows_;
+  CanvasRows skyRows_;
+  CanvasRows frameRows_;
+  const Layer& back_;
+  const Layer& front_;
+  Bounds composed_;
   std::vector<Covered> covered_;
+  std::vector<Lit> lit_;
 };
 
 }  // namespace
@@ -158,16 +188,22 @@ const Canvas& Scene::Render(const StoryMoment& moment) {
 
 const Canvas& Scene::Render(double seconds) { return Render(MomentAt(seconds, options_.salt)); }
 
-void Scene::DrawCapsuleBehind(CanvasRows& rows, const StoryMoment& moment,
-                              const CapsulePose& pose) {
-  if (moment.travel.visibility <= 0) return;
-  // It flies between the far half of the orbit and the machine: where it shines, the frame is
-  // composed again from the starlit sky up.
+Bounds Scene::CapsuleBehindBox(const CanvasRows& rows, const StoryMoment& moment,
+                               const CapsulePose& pose) const {
+  if (!pose.behind || moment.travel.visibility <= 0) return {};
   const float reach = CapsuleSizeAt(pose).reach;
   const Bounds box = ClipBounds(rows, pose.center.x - reach, pose.center.y - reach,
                                 pose.center.x + reach, pose.center.y + reach);
+  if (box.x0 >= box.x1 || box.y0 >= box.y1) return {};
+  return box;
+}
+
+void Scene::DrawCapsuleBehind(CanvasRows& rows, const StoryMoment& moment,
+                              const CapsulePose& pose, const Bounds& box) {
   if (box.x0 >= box.x1 || box.y0 >= box.y1) return;
-  MarkDrawnAround(rows, pose.center, reach);
+  // It flies between the far half of the orbit and the machine: where it shines, the frame is
+  // composed again from the starlit sky up.
+  MarkDrawnAround(rows, pose.center, CapsuleSizeAt(pose).reach);
   for (int y = box.y0; y < box.y1; ++y) {
     const Pixel* sky = background_.Pixels().data() + static_cast<std::size_t>(y) * Width();
     std::copy(sky + box.x0, sky + box.x1, rows.Row(y) + box.x0);
@@ -187,20 +223,25 @@ void Scene::RenderRows(const StoryMoment& moment, int top, int bottom) {
   const CapsulePose pose = CapsuleAt(seconds);
   {
     // The stars lie between the sky and the orbit: under each, the layers are laid again.
-    StarlitSky sky(background_, top, bottom);
-    DrawStars(sky, seconds);
-    for (const StarlitSky::Covered& c : sky.CoveredPixels()) {
+    const Bounds behind = CapsuleBehindBox(rows, moment, pose);
+    Starlight light(background_, frame_, backLayer_, frontLayer_, behind, top, bottom);
+    DrawStars(light, seconds);
+    auto markDrawn = [&](int x, int y) {
+      // A star's pixels often lie side by side: one span for them.
+      std::vector<Span>& spans = drawnOver_[static_cast<std::size_t>(y)];
+      if (!spans.empty() && spans.back().right == x) {
+        spans.back().right = x + 1;
+      } else if (spans.empty() || x < spans.back().left || x >= spans.back().right) {
+        spans.push_back({x, x + 1});
+      }
+    };
+    for (const Starlight::Covered& c : light.CoveredPixels()) {
       rows.Row(c.y)[c.x] =
           frontLayer_.Over(c.x, c.y, backLayer_.Over(c.x, c.y, background_.At(c.x, c.y)));
-      // A star's pixels often lie side by side: one span for them.
-      std::vector<Span>& spans = drawnOver_[static_cast<std::size_t>(c.y)];
-      if (!spans.empty() && spans.back().right == c.x) {
-        spans.back().right = c.x + 1;
-      } else if (spans.empty() || c.x < spans.back().left || c.x >= spans.back().right) {
-        spans.push_back({c.x, c.x + 1});
-      }
+      markDrawn(c.x, c.y);
     }
-    if (pose.behind) DrawCapsuleBehind(rows, moment, pose);
+    for (const Starlight::Lit& l : light.LitPixels()) markDrawn(l.x, l.y);
+    DrawCapsuleBehind(rows, moment, pose, behind);
   }
   // The minute hand, the longest part, with its width and the edge pixels.
   MarkDrawnAround(rows, geometry_.center, 0.7f * geometry_.coreRadius + 3);
