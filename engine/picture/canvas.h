@@ -110,12 +110,11 @@ class Layer {
   }
   // The pixel at x, y of a canvas that holds `under` there, once the layer lies over it.
   Pixel Over(int x, int y, Pixel under) const {
-    if (!Contains(x, y)) return under;
     // Most of a layer's box is bare: its bit spares a load from the far larger paint.
-    const auto column = static_cast<std::size_t>(x - left_);
-    const auto row = static_cast<std::size_t>(y - top_);
-    if ((visible_[row * words_ + column / 64] >> (column % 64) & 1u) == 0) return under;
-    return Composite(pixels_[row * width_ + column], under);
+    if (Bare(x, y)) return under;
+    return Composite(
+        pixels_[static_cast<std::size_t>(y - top_) * width_ + static_cast<std::size_t>(x - left_)],
+        under);
   }
 
  private:
