@@ -319,8 +319,8 @@ TEST(Scene, BandsPaintedAtTheSameTimeGiveTheSingleThreadedPicture) {
   }
 }
 
-// Every pixel that differs from the frame before lies in a tile the scene reports as damaged,
-// and the trails, laid only where the frame changed or they still fade, are the trails of the
+// Every pixel that differs from the frame before lies in a tile the scene reports as damaged
+// (with exact damage or blur, no other pixel does), and the trails, laid only where the frame changed or they still fade, are the trails of the
 // whole frame to the bit: at the start, the answer, the departure and arrival with their
 // flashes, and a day later, with jumps between them, drawn in two uneven bands.
 TEST(Scene, DamageHoldsEveryChangeAndTrailsOnlyWhereTheyFadeAreTheWholeTrails) {
@@ -328,6 +328,7 @@ TEST(Scene, DamageHoldsEveryChangeAndTrailsOnlyWhereTheyFadeAreTheWholeTrails) {
   for (int flags = 0; flags < 8; ++flags) {
     SCOPED_TRACE(testing::Message() << "flags " << flags);
     const SceneOptions options{331, 203, (flags & 1) != 0, (flags & 2) != 0, 13, (flags & 4) != 0};
+    const bool exact = options.exactDamage || options.blur;
     Scene scene(options);
     std::vector<Pixel> before;
     std::vector<Pixel> trails(static_cast<std::size_t>(options.width) * options.height, 0);
@@ -370,9 +371,14 @@ TEST(Scene, DamageHoldsEveryChangeAndTrailsOnlyWhereTheyFadeAreTheWholeTrails) {
           for (int y = 0; y < options.height; ++y) {
             for (int x = 0; x < options.width; ++x) {
               const std::size_t i = static_cast<std::size_t>(y) * options.width + x;
-              if (now[i] != before[i]) {
-                ASSERT_TRUE(damage.Test(y, x / damage.TileWidth()))
-                    << "pixel " << x << "," << y << " changed outside the damage";
+              const bool changed = now[i] != before[i];
+              const bool marked = damage.Test(y, x / damage.TileWidth());
+              if (changed) {
+                ASSERT_TRUE(marked) << "pixel " << x << "," << y << " changed outside the damage";
+              }
+              // Held against the last frame, or found by the trails: the changes to the pixel.
+              if (exact) {
+                ASSERT_EQ(marked, changed) << "pixel " << x << "," << y << " damaged unchanged";
               }
             }
           }
