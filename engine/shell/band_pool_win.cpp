@@ -18,6 +18,10 @@ BandPool::BandPool(int bands) {
     doneEvents_.push_back(worker->done.get());
     workers_.push_back(std::move(worker));
   }
+  busyTicks_.assign(static_cast<std::size_t>(Bands()), 0);
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  ticksPerSecond_ = static_cast<double>(frequency.QuadPart);
 }
 
 BandPool::~BandPool() {
@@ -26,15 +30,17 @@ BandPool::~BandPool() {
   for (const auto& worker : workers_) WaitForSingleObject(worker->thread.get(), INFINITE);
 }
 
-void BandPool::RunJob(Job job, void* context) {
+void BandPool::RunJob(Job job, void* context, int bands) {
   job_ = job;
   context_ = context;
-  // SetEvent and the waits order memory: workers see the job, and we see their pixels.
-  for (const auto& worker : workers_) SetEvent(worker->start.get());
-  job(context, 0, Bands());
-  if (!doneEvents_.empty()) {
-    WaitForMultipleObjects(static_cast<DWORD>(doneEvents_.size()), doneEvents_.data(), TRUE,
-                           INFINITE);
+  jobBands_ = bands > 0 ? std::min(bands, Bands()) : Bands();
+  // Only the workers of the job are woken: each wake costs a trip through the system. SetEvent
+  // and the waits order memory: workers see the job, and we see their pixels.
+  const auto workers = static_cast<std::size_t>(jobBands_ - 1);
+  for (std::size_t i = 0; i < workers; ++i) SetEvent(workers_[i]->start.get());
+  job(context, 0, jobBands_);
+  if (workers > 0) {
+    WaitForMultipleObjects(static_cast<DWORD>(workers), doneEvents_.data(), TRUE, INFINITE);
   }
 }
 
@@ -44,7 +50,7 @@ DWORD WINAPI BandPool::WorkerMain(void* parameter) {
   for (;;) {
     WaitForSingleObject(worker->start.get(), INFINITE);
     if (pool->stopping_) return 0;
-    pool->job_(pool->context_, worker->band, pool->Bands());
+    pool->job_(pool->context_, worker->band, pool->jobBands_);
     SetEvent(worker->done.get());
   }
 }

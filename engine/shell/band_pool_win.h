@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -23,12 +24,13 @@ class BandPool {
 
   int Bands() const { return static_cast<int>(workers_.size()) + 1; }
 
-  // Calls work(band, Bands()) once for every band and returns when all have returned. Nothing
-  // is allocated, so it can run every frame.
+  // Calls work(band, bands) once for each of the first `bands` bands (all of them unless given)
+  // and returns when all have returned; the other workers go on sleeping. Nothing is allocated,
+  // so it can run every frame.
   template <typename Work>
-  void Run(Work& work) {
-    RunJob([](void* context, int band, int bands) { (*static_cast<Work*>(context))(band, bands); },
-           &work);
+  void Run(Work& work, int bands = 0) {
+    RunJob([](void* context, int band, int of) { (*static_cast<Work*>(context))(band, of); }, &work,
+           bands);
   }
 
   // Shares `height` rows among the bands: calls work(top, bottom, band) for pieces of the rows
@@ -37,21 +39,28 @@ class BandPool {
   template <typename Work>
   void RunRows(int height, Work& work) {
     auto nothing = [] {};
-    RunRows(height, work, nothing);
+    RunRows(height, Bands(), work, nothing);
   }
-  // The same, with the calling thread doing `aside` first: the workers start on the rows, and
-  // the calling thread takes what they left once it is done.
+  // The same among the first `bands` bands, with the calling thread doing `aside` first: the
+  // workers start on the rows, and the calling thread takes what they left once it is done.
+  // Returns how long the bands were busy, the errand included, in seconds summed over them.
   template <typename Work, typename Aside>
-  void RunRows(int height, Work& work, Aside& aside) {
-    const int pieces = Bands() > 1 ? Bands() * kPiecesPerBand : 1;
+  double RunRows(int height, int bands, Work& work, Aside& aside) {
+    bands = std::clamp(bands, 1, Bands());
+    const int pieces = bands > 1 ? bands * kPiecesPerBand : 1;
     std::atomic<int> next{0};
     auto rows = [&](int band, int) {
+      const LONGLONG start = Ticks();
       if (band == 0) aside();
       for (int piece = next++; piece < pieces; piece = next++) {
         work(BandTop(height, pieces, piece), BandTop(height, pieces, piece + 1), band);
       }
+      busyTicks_[static_cast<std::size_t>(band)] = Ticks() - start;
     };
-    Run(rows);
+    Run(rows, bands);
+    LONGLONG busy = 0;
+    for (int band = 0; band < bands; ++band) busy += busyTicks_[static_cast<std::size_t>(band)];
+    return static_cast<double>(busy) / ticksPerSecond_;
   }
 
  private:
@@ -65,12 +74,20 @@ class BandPool {
     halvorine::win::UniqueHandle thread;
   };
 
-  void RunJob(Job job, void* context);
+  void RunJob(Job job, void* context, int bands);
+  static LONGLONG Ticks() {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return now.QuadPart;
+  }
   static DWORD WINAPI WorkerMain(void* parameter);
 
   std::vector<std::unique_ptr<Worker>> workers_;
   std::vector<HANDLE> doneEvents_;
+  std::vector<LONGLONG> busyTicks_;  // per band, of the last RunRows
+  double ticksPerSecond_ = 1;
   Job job_ = nullptr;
+  int jobBands_ = 1;
   void* context_ = nullptr;
   bool stopping_ = false;
 };

@@ -34,6 +34,7 @@ Engine::Engine(const EngineOptions& options, std::uint32_t salt)
     : options_(options),
       salt_(salt),
       pool_(BandsForThisMachine()),
+      bands_(pool_.Bands()),
       chimes_(options.sounds ? options.volume : 0) {}
 
 bool Engine::LayOut(const std::vector<Rect>& monitors) {
@@ -94,14 +95,23 @@ bool Engine::FollowDisplay(const std::vector<Rect>& monitors) {
   return true;
 }
 
-void Engine::Frame(double seconds, HWND window) {
+void Engine::Frame(double seconds, HWND window, double framesPerSecond) {
   if (!scene_ || outputs_.empty()) return;
+  const double start = clock_.Now();
+  sharedSeconds_ = 0;
+  bandSeconds_ = 0;
+  DrawFrame(seconds, window);
+  const double alone = clock_.Now() - start - sharedSeconds_;
+  bands_.FrameDrawn(framesPerSecond > 0 ? 1 / framesPerSecond : 0, alone, bandSeconds_);
+}
+
+void Engine::DrawFrame(double seconds, HWND window) {
   const StoryMoment moment = MomentAt(seconds, salt_);
   StageEnded(FrameStage::Between);
   // GDI may still be drawing into the bits.
   GdiFlush();
   auto render = [&](int top, int bottom, int) { scene_->RenderRows(moment, top, bottom); };
-  pool_.RunRows(scene_->Height(), render);
+  InBands(scene_->Height(), render);
   StageEnded(FrameStage::Render);
   std::optional<halvorine::win::WindowDc> dc;
   if (window != nullptr) {
@@ -128,7 +138,7 @@ void Engine::Frame(double seconds, HWND window) {
     auto scale = [&](int top, int bottom, int band) {
       output->Scale(scene_->Frame(), top, bottom, band);
     };
-    pool_.RunRows(place.height, scale, showUnshown);
+    InBands(place.height, scale, showUnshown);
     StageEnded(FrameStage::Scale);
     output->DrawTexts(texts);
     StageEnded(FrameStage::Texts);

@@ -12,8 +12,10 @@
 #include "engine/contract/engine_args.h"
 #include "engine/picture/scene.h"
 #include "engine/shell/band_pool_win.h"
+#include "engine/shell/clock_win.h"
 #include "engine/shell/monitor_output_win.h"
 #include "engine/shell/sound_win.h"
+#include "engine/show/band_budget.h"
 #include "engine/show/chime_cues.h"
 #include "engine/show/frame_layout.h"
 #include "engine/show/pacing.h"
@@ -64,8 +66,9 @@ class Engine {
 
   // Draws the frame `seconds` after the start on every monitor, and shows it in `window` unless
   // that is nullptr. Scales and shows only what changed since the frame shown before, unless
-  // RedrawAll was called since or the window could not be drawn on last time.
-  void Frame(double seconds, HWND window);
+  // RedrawAll was called since or the window could not be drawn on last time. At
+  // `framesPerSecond`, in as few bands as draw it well in time.
+  void Frame(double seconds, HWND window, double framesPerSecond = kDefaultFrameRate);
   // Shows the frame drawn last on `dc` (in window coordinates): what Frame planned to show.
   void ShowFrame(HDC dc);
   // Everything of a window's client area `client`: black wherever no frame is shown, then the
@@ -107,6 +110,11 @@ class Engine {
   std::vector<Rect> monitors_;  // as last laid out
   ScreenLayout layout_;
   BandPool pool_;
+  BandBudget bands_;
+  Clock clock_;
+  // This frame's parts drawn in bands: how long they took, and how long they kept the bands busy.
+  double sharedSeconds_ = 0;
+  double bandSeconds_ = 0;
   std::unique_ptr<Scene> scene_;
   std::vector<std::unique_ptr<MonitorOutput>> outputs_;
   ChimePlayer chimes_;
@@ -120,6 +128,19 @@ class Engine {
   std::optional<int> ended_;
   bool redrawAll_ = true;
 
+  void DrawFrame(double seconds, HWND window);
+  // Rows 0 to `height` drawn by work(top, bottom, band) in this frame's bands, `aside` first.
+  template <typename Work, typename Aside>
+  void InBands(int height, Work& work, Aside& aside) {
+    const double start = clock_.Now();
+    bandSeconds_ += pool_.RunRows(height, bands_.Bands(), work, aside);
+    sharedSeconds_ += clock_.Now() - start;
+  }
+  template <typename Work>
+  void InBands(int height, Work& work) {
+    auto nothing = [] {};
+    InBands(height, work, nothing);
+  }
   void StageEnded(FrameStage stage) {
     if (stageWatch_ != nullptr) stageWatch_->StageEnded(stage);
   }

@@ -52,7 +52,7 @@ bool ShowLoop::Pump(DWORD maxWaitMilliseconds) {
   if (engine_.Ended()) return false;
   const double now = clock_.Now();
   if (schedule_.Due(now)) {
-    engine_.Frame(schedule_.StoryAt(now), window_);
+    engine_.Frame(schedule_.StoryAt(now), window_, schedule_.FrameRate());
     schedule_.FrameDone(now);
     // The first frame also loads fonts and sets up the display: count from its end.
     lastFrame_ = schedule_.ShownAt(clock_.Now());
