@@ -42,6 +42,7 @@ Scaler::Scaler(int sourceWidth, int sourceHeight, int destWidth, int destHeight,
     rows.filtered.assign(FilteredStride() * static_cast<std::size_t>(rows_.taps), 0);
     rows.source.assign(static_cast<std::size_t>(rows_.taps), -1);
     rows.used.assign(static_cast<std::size_t>(rows_.taps), nullptr);
+    if (columns_.pairs) rows.paired.assign(static_cast<std::size_t>(sourceWidth_) * 8, 0);
   }
   bands_.assign(static_cast<std::size_t>(std::max(bands, 1)), rows);
 }
@@ -100,6 +101,10 @@ Scaler::Axis Scaler::MakeAxis(int sourceSize, int destSize, int tapMultiple, boo
     PadTaps(index, weight, axis.taps);
     axis.index.insert(axis.index.end(), index.begin(), index.end());
     axis.weight.insert(axis.weight.end(), weight.begin(), weight.end());
+    if (axis.taps == 2) {
+      axis.pairWeight.push_back(weight[0] | std::uint32_t{weight[1]} << 16);
+      axis.pairs = (d == 0 || axis.pairs) && (index[1] == index[0] + 1 || weight[1] == 0);
+    }
     if (!sideBySideLoads || axis.taps != 4) continue;
     bool sideBySide = index[0] + 3 < sourceSize;
     for (int t = 0; t < 4; ++t) {
@@ -115,7 +120,8 @@ Scaler::Axis Scaler::MakeAxis(int sourceSize, int destSize, int tapMultiple, boo
 // One source row filtered across: per channel the weighted sum halved, at most 255 * 256 / 2,
 // so the mixing down can multiply it as a signed 16-bit number. Each pair of taps is one
 // multiply-add of 16-bit channels into 32-bit sums.
-void Scaler::FilterAcross(const Pixel* row, std::uint16_t* out, int left, int right) const {
+void Scaler::FilterAcross(const Pixel* row, std::uint16_t* out, int left, int right,
+                          std::uint16_t* paired) const {
   const int taps = columns_.taps;
   const int* index = columns_.index.data();
   const std::uint16_t* weight = columns_.weight.data();
@@ -168,12 +174,51 @@ void Scaler::FilterAcross(const Pixel* row, std::uint16_t* out, int left, int ri
     const __m128i half = _mm_avg_epu16(_mm_add_epi16(sum, _mm_srli_si128(sum, 8)), zero);
     return _mm_unpacklo_epi16(half, zero);
   };
-  if (taps == 2) {
+  // Most destination pixels share their pair of source pixels with a neighbour: each source
+  // pixel is paired with the next once, and each destination pixel is one multiply-add of them.
+  const std::uint32_t* pairWeight = columns_.pairWeight.data();
+  auto ofPair = [&](int x) {
+    const __m128i pair = _mm_loadu_si128(
+        reinterpret_cast<const __m128i*>(paired + static_cast<std::size_t>(index[x * 2]) * 8));
+    const __m128i weights = _mm_set1_epi32(static_cast<int>(pairWeight[x]));
+    return _mm_srai_epi32(_mm_add_epi32(one, _mm_madd_epi16(pair, weights)), 1);
+  };
+  if (taps == 2 && columns_.pairs && paired != nullptr) {
+    // The source pixels the destination ones read: the first tap's index only grows.
+    PairUp(row, paired, index[left * 2], index[(right - 1) * 2] + 1);
+    StoreFiltered(ofPair, out, left, right);
+  } else if (taps == 2) {
     StoreFiltered(pairOfPixel, out, left, right);
   } else if (taps == 4) {
     StoreFiltered(fourOfPixel, out, left, right);
   } else {
     StoreFiltered(pixel, out, left, right);
+  }
+}
+
+void Scaler::PairUp(const Pixel* row, std::uint16_t* paired, int first, int end) const {
+  const int last = sourceWidth_ - 1;
+  const __m128i zero = _mm_setzero_si128();
+  auto at = [paired](int i) {
+    return reinterpret_cast<__m128i*>(paired + static_cast<std::size_t>(i) * 8);
+  };
+  int i = first;
+  // Four at a time while the next four are there to read: the bytes of each pixel and the next
+  // interleaved, then widened.
+  for (; i + 4 <= end && i + 4 <= last; i += 4) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i + 1));
+    const __m128i low = _mm_unpacklo_epi8(here, next);
+    const __m128i high = _mm_unpackhi_epi8(here, next);
+    _mm_storeu_si128(at(i), _mm_unpacklo_epi8(low, zero));
+    _mm_storeu_si128(at(i + 1), _mm_unpackhi_epi8(low, zero));
+    _mm_storeu_si128(at(i + 2), _mm_unpacklo_epi8(high, zero));
+    _mm_storeu_si128(at(i + 3), _mm_unpackhi_epi8(high, zero));
+  }
+  for (; i < end; ++i) {
+    const __m128i a = _mm_cvtsi32_si128(static_cast<int>(row[i]));
+    const __m128i b = _mm_cvtsi32_si128(static_cast<int>(row[std::min(i + 1, last)]));
+    _mm_storeu_si128(at(i), _mm_unpacklo_epi8(_mm_unpacklo_epi8(a, b), zero));
   }
 }
 
@@ -356,15 +401,18 @@ void Scaler::ScaleRect(const Pixel* source, Pixel* dest, int top, int bottom, in
   // The source changes between calls: nothing filtered earlier is still good.
   std::fill(rows.source.begin(), rows.source.end(), -1);
   const int taps = rows_.taps;
+  // Taps are few and mostly a power of two: a mask, not a division, finds a row's slot.
+  const bool powerOfTwo = (taps & (taps - 1)) == 0;
   for (int y = top; y < bottom; ++y) {
     const int* index = &rows_.index[static_cast<std::size_t>(y) * taps];
     // A destination row's taps are consecutive source rows, so they never share a slot.
     for (int t = 0; t < taps; ++t) {
-      const auto slot = static_cast<std::size_t>(index[t] % taps);
+      const auto slot =
+          static_cast<std::size_t>(powerOfTwo ? index[t] & (taps - 1) : index[t] % taps);
       std::uint16_t* filtered = rows.filtered.data() + slot * FilteredStride();
       if (rows.source[slot] != index[t]) {
         FilterAcross(source + static_cast<std::size_t>(index[t]) * sourceWidth_, filtered, left,
-                     right);
+                     right, rows.paired.empty() ? nullptr : rows.paired.data());
         rows.source[slot] = index[t];
       }
       rows.used[static_cast<std::size_t>(t)] = filtered;

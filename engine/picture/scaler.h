@@ -55,6 +55,10 @@ class Scaler {
     // for the four channels, so that one load brings them all.
     std::vector<unsigned char> sideBySide;
     std::vector<std::uint16_t> spread;
+    // With two taps (enlarging): whether every destination pixel reads a source pixel and the
+    // next, or one alone (the next weighing nothing), and each pixel's two weights in one word.
+    bool pairs = false;
+    std::vector<std::uint32_t> pairWeight;
   };
   // Per band: source rows filtered across, by source row modulo rows_.taps, which destination
   // rows in order reuse; 4 channels of 15 bits a pixel.
@@ -63,12 +67,17 @@ class Scaler {
     std::vector<int> source;                 // the source row in each slot, -1 for none
     std::vector<const std::uint16_t*> used;  // the slots of one destination row's taps
     std::vector<std::uint16_t> doubled;      // one row blended down, for the doubling loop
+    std::vector<std::uint16_t> paired;       // a source row's pixels beside their next, PairUp's
   };
   static constexpr std::uint32_t kWeightOne = 256;
   // `sideBySideLoads`: the axis read along source rows, where four taps side by side are one load.
   static Axis MakeAxis(int sourceSize, int destSize, int tapMultiple, bool sideBySideLoads);
   std::size_t FilteredStride() const;
-  void FilterAcross(const Pixel* row, std::uint16_t* out, int left, int right) const;
+  void FilterAcross(const Pixel* row, std::uint16_t* out, int left, int right,
+                    std::uint16_t* paired) const;
+  // Source pixels first to end (exclusive) of a row, each in 16-bit channels beside the next
+  // pixel's (the last beside itself): 8 channels a pixel, as a pair of taps multiplies them.
+  void PairUp(const Pixel* row, std::uint16_t* paired, int first, int end) const;
   template <typename Pixel16>
   void StoreFiltered(const Pixel16& pixel, std::uint16_t* out, int left, int right) const;
   void MixDown(const std::uint16_t* const* rows, int y, Pixel* out, int left, int right) const;
