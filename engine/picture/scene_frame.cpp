@@ -99,31 +99,31 @@ void Scene::ApplyTrails(int top, int bottom) {
   const Pixel* fresh = frame_.Pixels().data();
   const __m128i keep = _mm_set1_epi16(static_cast<short>(kTrailKeep));
   const __m128i zero = _mm_setzero_si128();
-  auto fadeChannel = [](unsigned value) { return (value * kTrailKeep) >> 8; };
-  struct Laid {
-    unsigned changed;  // a bit a pixel, from the first
-    bool fading;       // the trails differ from the frame there after
+  static_assert(kTrailTile == 8);
+  // Four pixels from `at`: the trails laid there, the pixels that changed (a bit each), and where
+  // the trails differ from the frame after.
+  struct Four {
+    unsigned changed;
+    __m128i differ;
   };
-  // `count` pixels (at most 8) from `at`.
-  auto lay = [&](std::size_t at, int count) {
-    Laid laid{0, false};
-    __m128i differ = zero;
-    int k = 0;
-    for (; k + 4 <= count; k += 4) {
-      auto* place = reinterpret_cast<__m128i*>(trail + at + k);
-      const __m128i old = _mm_loadu_si128(place);
-      const __m128i low = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(old, zero), keep), 8);
-      const __m128i high = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(old, zero), keep), 8);
-      const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fresh + at + k));
-      const __m128i kept = _mm_max_epu8(_mm_packus_epi16(low, high), now);
-      _mm_storeu_si128(place, kept);
-      differ = _mm_or_si128(differ, _mm_xor_si128(kept, now));
-      const unsigned same =
-          static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(kept, old))));
-      laid.changed |= (~same & 0xFu) << k;
-    }
-    laid.fading = _mm_movemask_epi8(_mm_cmpeq_epi8(differ, zero)) != 0xFFFF;
-    for (; k < count; ++k) {
+  auto layFour = [&](std::size_t at) {
+    auto* place = reinterpret_cast<__m128i*>(trail + at);
+    const __m128i old = _mm_loadu_si128(place);
+    const __m128i low = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(old, zero), keep), 8);
+    const __m128i high = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(old, zero), keep), 8);
+    const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fresh + at));
+    const __m128i kept = _mm_max_epu8(_mm_packus_epi16(low, high), now);
+    _mm_storeu_si128(place, kept);
+    const auto same =
+        static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(kept, old))));
+    return Four{~same & 0xFu, _mm_xor_si128(kept, now)};
+  };
+  // The same one pixel at a time, for a row's last tile when it is not whole.
+  auto fadeChannel = [](unsigned value) { return (value * kTrailKeep) >> 8; };
+  auto layPartTile = [&](std::size_t at, int count, std::uint64_t* changed, std::uint64_t* fading,
+                         int tile) {
+    bool differs = false;
+    for (int k = 0; k < count; ++k) {
       const Pixel old = trail[at + k];
       const Pixel now = fresh[at + k];
       Pixel kept = 0;
@@ -131,28 +131,30 @@ void Scene::ApplyTrails(int top, int bottom) {
         kept |= std::max(fadeChannel(old >> shift & 0xFFu), now >> shift & 0xFFu) << shift;
       }
       trail[at + k] = kept;
-      if (kept != old) laid.changed |= 1u << k;
-      laid.fading = laid.fading || kept != now;
+      const int x = tile * kTrailTile + k;
+      if (kept != old) changed[x >> 6] |= std::uint64_t{1} << (x & 63);
+      differs = differs || kept != now;
     }
-    return laid;
+    if (differs) fading[tile >> 6] |= std::uint64_t{1} << (tile & 63);
   };
+  const int wholeTiles = width / kTrailTile;
   std::vector<std::uint64_t> tiles(static_cast<std::size_t>(fading_.Words()));
   std::vector<std::pair<int, int>> runs;
   for (int y = top; y < bottom; ++y) {
     std::uint64_t* changed = damage_.Row(y);
     std::uint64_t* fading = fading_.Row(y);
     std::copy(fading, fading + fading_.Words(), tiles.begin());
-    // Each byte of the damage is a trail tile's eight pixels.
-    static_assert(kTrailTile == 8);
+    // Each byte of the damage is a trail tile's eight pixels: its bits folded onto the byte's
+    // lowest, and those gathered, give the word's eight tiles.
     for (int w = 0; w < damage_.Words(); ++w) {
-      const std::uint64_t word = changed[w];
+      std::uint64_t word = changed[w];
       if (word == 0) continue;
-      for (int b = 0; b < 8; ++b) {
-        if ((word >> (8 * b) & 0xFFu) != 0) {
-          const int t = w * 8 + b;
-          tiles[static_cast<std::size_t>(t >> 6)] |= std::uint64_t{1} << (t & 63);
-        }
-      }
+      word |= word >> 4;
+      word |= word >> 2;
+      word |= word >> 1;
+      const auto eight =
+          static_cast<std::uint64_t>(((word & 0x0101010101010101u) * 0x0102040810204080u) >> 56);
+      tiles[static_cast<std::size_t>(w >> 3)] |= eight << (8 * (w & 7));
     }
     damage_.ClearRow(y);
     fading_.ClearRow(y);
@@ -168,12 +170,30 @@ void Scene::ApplyTrails(int top, int bottom) {
       }
     });
     for (const auto& [first, end] : runs) {
-      for (int tile = first; tile < end; ++tile) {
-        const int left = tile * kTrailTile;
-        const int count = std::min(kTrailTile, width - left);
-        const Laid laid = lay(row + left, count);
-        if (laid.fading) fading[tile >> 6] |= std::uint64_t{1} << (tile & 63);
-        changed[left >> 6] |= std::uint64_t{laid.changed} << (left & 63);
+      // Whole tiles, their changes gathered a word of the damage (eight tiles) at a time and
+      // their fading a word of tiles at a time.
+      const int whole = std::min(end, wholeTiles);
+      int tile = first;
+      while (tile < whole) {
+        const int wordEnd = std::min(whole, (tile / 8 + 1) * 8);
+        std::uint64_t changes = 0;
+        std::uint64_t fades = 0;
+        for (; tile < wordEnd; ++tile) {
+          const std::size_t at = row + static_cast<std::size_t>(tile) * kTrailTile;
+          const Four a = layFour(at);
+          const Four b = layFour(at + 4);
+          const int shift = (tile & 7) * kTrailTile;
+          changes |= std::uint64_t{a.changed | b.changed << 4} << shift;
+          const bool differs =
+              _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(a.differ, b.differ), zero)) != 0xFFFF;
+          fades |= std::uint64_t{differs} << (tile & 63);
+        }
+        changed[(tile - 1) >> 3] |= changes;
+        fading[(tile - 1) >> 6] |= fades;
+      }
+      if (end > wholeTiles) {
+        const std::size_t at = row + static_cast<std::size_t>(wholeTiles) * kTrailTile;
+        layPartTile(at, width - wholeTiles * kTrailTile, changed, fading, wholeTiles);
       }
     }
     // Nothing was shown of a row before its first frame.
@@ -198,8 +218,8 @@ Bounds Scene::CapsuleBehindBox(const CanvasRows& rows, const StoryMoment& moment
   return box;
 }
 
-void Scene::DrawCapsuleBehind(CanvasRows& rows, const StoryMoment& moment,
-                              const CapsulePose& pose, const Bounds& box) {
+void Scene::DrawCapsuleBehind(CanvasRows& rows, const StoryMoment& moment, const CapsulePose& pose,
+                              const Bounds& box) {
   if (box.x0 >= box.x1 || box.y0 >= box.y1) return;
   // It flies between the far half of the orbit and the machine: where it shines, the frame is
   // composed again from the starlit sky up.
