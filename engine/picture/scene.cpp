@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/picture/fast_sine.h"
 #include "engine/picture/glow.h"
 
 namespace ulvo {
@@ -171,7 +172,7 @@ Scene::StarLight Scene::StarAt(const Star& star, float drift, double seconds) co
   if (x < 0) x += w;
   const double t = seconds - std::floor(seconds / star.twinklePeriod) * star.twinklePeriod;
   const float twinkle =
-      0.75f + 0.25f * std::sin(static_cast<float>(t) * (1.3f + star.twinkle) + star.twinkle * 5);
+      0.75f + 0.25f * Sin(static_cast<float>(t) * (1.3f + star.twinkle) + star.twinkle * 5);
   return {x, twinkle};
 }
 

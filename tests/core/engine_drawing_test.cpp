@@ -9,6 +9,7 @@
 
 #include "engine/picture/canvas.h"
 #include "engine/picture/fast_exp.h"
+#include "engine/picture/fast_sine.h"
 #include "engine/picture/glow.h"
 #include "engine/picture/shapes.h"
 #include "engine/picture/vec2.h"
@@ -253,6 +254,17 @@ TEST(Layer, LaidOverRowsAsOverEachPixel) {
             << "at " << x << ", " << y;
       }
     }
+  }
+}
+
+TEST(Sin, MatchesTheLibraryOverTheRangeTheStarsUse) {
+  // A star's twinkle takes its sine of up to 2 pi plus 5 times 2 pi; below zero for good measure,
+  // and the quarter turns where the folding happens.
+  for (float x = -40.0f; x <= 40.0f; x += 0.0007f) {
+    EXPECT_NEAR(Sin(x), std::sin(static_cast<double>(x)), 2.5e-7) << x;
+  }
+  for (const float x : {0.0f, 1.5707963f, 1.5707964f, -1.5707964f, 3.1415927f, 6.2831855f}) {
+    EXPECT_NEAR(Sin(x), std::sin(static_cast<double>(x)), 2.5e-7) << x;
   }
 }
 
