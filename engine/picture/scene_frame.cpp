@@ -36,9 +36,10 @@ class Starlight {
 
   Starlight(Canvas& sky, Canvas& frame, const Layer& back, const Layer& front,
             const Bounds& composed, int top, int bottom)
-      : sky_(sky),
-        skyRows_(sky, top, bottom),
-        frameRows_(frame, top, bottom),
+      : sky_(sky.Pixels().data()),
+        frame_(frame.Pixels().data()),
+        width_(sky.Width()),
+        rows_(sky, top, bottom),
         back_(back),
         front_(front),
         composed_(composed) {
@@ -50,25 +51,28 @@ class Starlight {
   ~Starlight() {
     // Last first, so a pixel that several stars lit gets its first value back.
     for (auto it = covered_.rbegin(); it != covered_.rend(); ++it) {
-      sky_.Pixels()[static_cast<std::size_t>(it->y) * sky_.Width() + it->x] = it->sky;
+      sky_[static_cast<std::size_t>(it->y) * width_ + it->x] = it->sky;
     }
   }
 
-  int Left() const { return skyRows_.Left(); }
-  int Top() const { return skyRows_.Top(); }
-  int Right() const { return skyRows_.Right(); }
-  int Bottom() const { return skyRows_.Bottom(); }
-  void Add(int x, int y, Rgb color) {
-    if (!skyRows_.Contains(x, y)) return;
+  int Left() const { return rows_.Left(); }
+  int Top() const { return rows_.Top(); }
+  int Right() const { return rows_.Right(); }
+  int Bottom() const { return rows_.Bottom(); }
+  // A star's light on one pixel: what Canvas::Add does, with the channels in the lanes of one
+  // register, so the same to the bit. Every star lights several pixels each frame.
+  [[gnu::always_inline]] void Add(int x, int y, Rgb color) {
+    if (!rows_.Contains(x, y)) return;
+    const std::size_t at = static_cast<std::size_t>(y) * width_ + static_cast<std::size_t>(x);
     const bool composed =
         x >= composed_.x0 && x < composed_.x1 && y >= composed_.y0 && y < composed_.y1;
     if (!composed && back_.Bare(x, y) && front_.Bare(x, y)) {
       lit_.push_back({x, y});
-      frameRows_.Add(x, y, color);
+      frame_[at] = AddLight(frame_[at], color);
       return;
     }
-    covered_.push_back({x, y, sky_.At(x, y)});
-    skyRows_.Add(x, y, color);
+    covered_.push_back({x, y, sky_[at]});
+    sky_[at] = AddLight(sky_[at], color);
   }
   // The pixels lit in the sky, to be composed again.
   const std::vector<Covered>& CoveredPixels() const { return covered_; }
@@ -76,9 +80,23 @@ class Starlight {
   const std::vector<Lit>& LitPixels() const { return lit_; }
 
  private:
-  Canvas& sky_;
-  CanvasRows skyRows_;
-  CanvasRows frameRows_;
+  static Pixel AddLight(Pixel pixel, Rgb color) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i levels = _mm_unpacklo_epi16(
+        _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(pixel)), zero), zero);
+    // Blue, green, red, as a Pixel lays out its bytes; the top one stays 0.
+    __m128 v = _mm_add_ps(_mm_cvtepi32_ps(levels), _mm_setr_ps(color.b, color.g, color.r, 0));
+    // Clamped first, then rounded: 0 and 255 round to themselves, as ClampByte gives them.
+    v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+    const __m128i bytes = _mm_cvttps_epi32(_mm_add_ps(v, _mm_set1_ps(0.5f)));
+    return static_cast<Pixel>(
+        _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(bytes, bytes), zero)));
+  }
+
+  Pixel* sky_;
+  Pixel* frame_;
+  std::size_t width_;
+  CanvasRows rows_;
   const Layer& back_;
   const Layer& front_;
   Bounds composed_;
