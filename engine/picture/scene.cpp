@@ -166,6 +166,11 @@ float Scene::StarDrift(double seconds) const {
          static_cast<float>(std::fmod(seconds, kStarDriftPeriod));
 }
 
+std::size_t Scene::StarsIn(int top, int bottom) const {
+  const auto [first, last] = StarsLighting(top, bottom);
+  return static_cast<std::size_t>(last - first);
+}
+
 Scene::StarLight Scene::StarAt(const Star& star, float drift, double seconds) const {
   const float w = static_cast<float>(Width());
   float x = std::fmod(star.x - drift * star.depth, w);

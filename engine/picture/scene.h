@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "engine/picture/canvas.h"
@@ -120,8 +121,20 @@ class Scene {
   static float ExhaustFlicker(double seconds);
   float StarDrift(double seconds) const;
   StarLight StarAt(const Star& star, float drift, double seconds) const;
+  // The stars that light rows top to bottom (exclusive): each lights its own row and the next,
+  // and the nearest ones a row either side as well.
+  std::pair<std::vector<Star>::const_iterator, std::vector<Star>::const_iterator> StarsLighting(
+      int top, int bottom) const {
+    const auto first = std::lower_bound(stars_.begin(), stars_.end(), static_cast<float>(top) - 2,
+                                        [](const Star& star, float y) { return star.y < y; });
+    const auto last = std::lower_bound(first, stars_.end(), static_cast<float>(bottom) + 2,
+                                       [](const Star& star, float y) { return star.y < y; });
+    return {first, last};
+  }
   template <typename Target>
   void DrawStars(Target& target, double seconds) const;
+  // How many stars light rows top to bottom (exclusive).
+  std::size_t StarsIn(int top, int bottom) const;
   // Where the capsule, flying behind the machine, has the frame composed again from the sky up:
   // nothing unless it is behind and shows.
   Bounds CapsuleBehindBox(const CanvasRows& rows, const StoryMoment& moment,
@@ -177,13 +190,7 @@ class Scene {
 template <typename Target>
 void Scene::DrawStars(Target& target, double seconds) const {
   const float drift = StarDrift(seconds);
-  // Only the stars that light the target's rows: each lights its own row and the next, and the
-  // nearest ones a row either side as well.
-  const auto first =
-      std::lower_bound(stars_.begin(), stars_.end(), static_cast<float>(target.Top()) - 2,
-                       [](const Star& star, float y) { return star.y < y; });
-  const auto last = std::lower_bound(first, stars_.end(), static_cast<float>(target.Bottom()) + 2,
-                                     [](const Star& star, float y) { return star.y < y; });
+  const auto [first, last] = StarsLighting(target.Top(), target.Bottom());
   for (auto it = first; it != last; ++it) {
     const Star& star = *it;
     const StarLight at = StarAt(star, drift, seconds);

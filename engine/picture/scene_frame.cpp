@@ -34,8 +34,9 @@ class Starlight {
     int y;
   };
 
+  // `pixels`: about how many pixels the band's stars light, so that the lists grow at most once.
   Starlight(Canvas& sky, Canvas& frame, const Layer& back, const Layer& front,
-            const Bounds& composed, int top, int bottom)
+            const Bounds& composed, int top, int bottom, std::size_t pixels)
       : sky_(sky.Pixels().data()),
         frame_(frame.Pixels().data()),
         width_(sky.Width()),
@@ -43,8 +44,8 @@ class Starlight {
         back_(back),
         front_(front),
         composed_(composed) {
-    covered_.reserve(1024);
-    lit_.reserve(4096);
+    covered_.reserve(pixels / 4 + 64);
+    lit_.reserve(pixels + 64);
   }
   Starlight(const Starlight&) = delete;
   Starlight& operator=(const Starlight&) = delete;
@@ -262,7 +263,9 @@ void Scene::RenderRows(const StoryMoment& moment, int top, int bottom) {
   {
     // The stars lie between the sky and the orbit: under each, the layers are laid again.
     const Bounds behind = CapsuleBehindBox(rows, moment, pose);
-    Starlight light(background_, frame_, backLayer_, frontLayer_, behind, top, bottom);
+    // Each star lights its pixel, or four when antialiased; a tenth of them a cross as well.
+    const std::size_t starPixels = StarsIn(top, bottom) * (options_.antialias ? 6 : 2);
+    Starlight light(background_, frame_, backLayer_, frontLayer_, behind, top, bottom, starPixels);
     DrawStars(light, seconds);
     auto markDrawn = [&](int x, int y) {
       // A star's pixels often lie side by side: one span for them.
@@ -298,6 +301,27 @@ void Scene::RenderRows(const StoryMoment& moment, int top, int bottom) {
 }
 
 namespace {
+
+// Copies the pixels from to end into out, which lies apart from them. Most spans are a star's
+// few pixels, too short for a library call: up to 8 in two loads that may overlap.
+void CopyPixels(const Pixel* from, const Pixel* end, Pixel* out) {
+  const auto count = end - from;
+  if (count > 8) {
+    std::copy(from, end, out);
+  } else if (count >= 4) {
+    const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 4));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), head);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + count - 4), tail);
+  } else if (count >= 2) {
+    const __m128i head = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from));
+    const __m128i tail = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(end - 2));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), head);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + count - 2), tail);
+  } else if (count == 1) {
+    *out = *from;
+  }
+}
 
 // Sorts spans and joins those that overlap or touch.
 template <typename Span>
@@ -337,8 +361,14 @@ void Scene::RestoreStillRows(int top, int bottom) {
       continue;
     }
     for (const Span& span : last) {
-      if (ComparesFrames()) kept.insert(kept.end(), frame + span.left, frame + span.right);
-      std::copy(still + span.left, still + span.right, frame + span.left);
+      if (ComparesFrames() && span.right - span.left > 8) {
+        kept.insert(kept.end(), frame + span.left, frame + span.right);
+      } else if (ComparesFrames()) {
+        const std::size_t at = kept.size();
+        kept.resize(at + static_cast<std::size_t>(span.right - span.left));
+        CopyPixels(frame + span.left, frame + span.right, kept.data() + at);
+      }
+      CopyPixels(still + span.left, still + span.right, frame + span.left);
     }
   }
 }
