@@ -43,7 +43,19 @@ __m128i AddToChannel(__m128i pixels, int shift, __m128 light) {
   return _mm_slli_epi32(_mm_cvttps_epi32(_mm_add_ps(v, _mm_set1_ps(0.5f))), shift);
 }
 
+// The least falloff whose light can change a byte of a glow of this colour.
+float LeastFalloff(Rgb color) {
+  const float strongest = std::max({std::abs(color.r), std::abs(color.g), std::abs(color.b)});
+  return std::max(0.002f, 0.49f / std::max(strongest, 1e-6f));
+}
+
 }  // namespace
+
+float GlowLitRadius(float radius, Rgb color) {
+  if (radius <= 0) return 0;
+  // The falloff exp(-d^2 / radius^2) is the least at d = radius * sqrt(ln(1 / least)).
+  return radius * std::sqrt(-std::log(LeastFalloff(color)));
+}
 
 void AddGlowFourAtATime(CanvasRows& rows, Vec2 center, float radius, Rgb color) {
   if (radius <= 0) return;
@@ -66,8 +78,7 @@ void AddGlowFourAtATime(CanvasRows& rows, Vec2 center, float radius, Rgb color) 
   }
   // Light under half a level leaves a byte as it was: only the pixels it can change are
   // touched (the generic code's threshold of 0.002 lights more of them, to the same effect).
-  const float strongest = std::max({std::abs(color.r), std::abs(color.g), std::abs(color.b)});
-  const __m128 least = _mm_set1_ps(std::max(0.002f, 0.49f / std::max(strongest, 1e-6f)));
+  const __m128 least = _mm_set1_ps(LeastFalloff(color));
   const __m128 red = _mm_set1_ps(color.r);
   const __m128 green = _mm_set1_ps(color.g);
   const __m128 blue = _mm_set1_ps(color.b);

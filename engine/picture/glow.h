@@ -11,4 +11,8 @@ namespace ulvo {
 // own, so that no caller gets the generic one by leaving this header out.
 void AddGlowFourAtATime(CanvasRows& rows, Vec2 center, float radius, Rgb color);
 
+// How far from its centre a glow changes any pixel: beyond, its light is under half a level,
+// which leaves a byte as it was. A round region, far smaller than the square it is drawn in.
+float GlowLitRadius(float radius, Rgb color);
+
 }  // namespace ulvo

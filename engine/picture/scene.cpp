@@ -8,6 +8,7 @@
 
 #include "engine/picture/fast_sine.h"
 #include "engine/picture/glow.h"
+#include "engine/picture/shapes.h"
 
 namespace ulvo {
 namespace {
@@ -340,20 +341,44 @@ void Scene::PaintCore(LayerRows layer) const {
   }
 }
 
-void Scene::DrawClockHands(CanvasRows& rows, double seconds) const {
+Scene::ClockHands Scene::ClockHandsAt(double seconds) const {
   const Geometry& g = geometry_;
-  const bool aa = options_.antialias;
   const float radius = g.coreRadius;
   const Vec2 c = g.center;
   // The machine's clock runs fast: a minute hand turn every ten seconds.
   const float minute = static_cast<float>(std::fmod(seconds / 10.0, 1.0)) * 2 * kPi;
   const float hour = static_cast<float>(std::fmod(seconds / 120.0, 1.0)) * 2 * kPi;
+  ClockHands hands;
+  hands.hour = {c, c + Vec2{std::sin(hour), -std::cos(hour)} * (0.42f * radius),
+                0.04f * radius + 0.3f};
+  hands.minute = {c, c + Vec2{std::sin(minute), -std::cos(minute)} * (0.64f * radius),
+                  0.025f * radius + 0.3f};
+  hands.pin = 0.07f * radius + 0.5f;
+  return hands;
+}
+
+void Scene::DrawClockHands(CanvasRows& rows, double seconds) const {
+  const bool aa = options_.antialias;
+  const ClockHands hands = ClockHandsAt(seconds);
   const Rgb hand{40, 26, 10};
-  StrokeSegment(rows, c, c + Vec2{std::sin(hour), -std::cos(hour)} * (0.42f * radius),
-                0.04f * radius + 0.3f, hand, aa, 0.9f);
-  StrokeSegment(rows, c, c + Vec2{std::sin(minute), -std::cos(minute)} * (0.64f * radius),
-                0.025f * radius + 0.3f, hand, aa, 0.9f);
-  FillDisc(rows, c, 0.07f * radius + 0.5f, Rgb{240, 200, 120}, aa);
+  for (const Hand& h : {hands.hour, hands.minute}) {
+    StrokeSegment(rows, h.from, h.to, h.halfWidth, hand, aa, 0.9f);
+  }
+  FillDisc(rows, geometry_.center, hands.pin, Rgb{240, 200, 120}, aa);
+}
+
+void Scene::MarkClockHands(const CanvasRows& rows, double seconds) {
+  const ClockHands hands = ClockHandsAt(seconds);
+  // A stroke or a disc covers the pixels whose centres lie less than half a pixel outside it.
+  for (const Hand& h : {hands.hour, hands.minute}) {
+    MarkDrawnRows(rows, std::min(h.from.y, h.to.y) - h.halfWidth - 1,
+                  std::max(h.from.y, h.to.y) + h.halfWidth + 1, [&](float y) {
+                    return SegmentRowSpan(h.from, h.to, h.halfWidth + 0.5f + kMarkMargin, y);
+                  });
+  }
+  const Vec2 c = geometry_.center;
+  const float pin = hands.pin + 0.5f + kMarkMargin;
+  MarkDrawnRows(rows, c.y - pin, c.y + pin, [&](float y) { return DiscRowSpan(c, pin, y); });
 }
 
 Scene::CapsuleSize Scene::CapsuleSizeAt(const CapsulePose& pose) const {
@@ -369,27 +394,56 @@ Scene::CapsuleSize Scene::CapsuleSizeAt(const CapsulePose& pose) const {
   return size;
 }
 
-void Scene::DrawCapsule(CanvasRows& rows, const StoryMoment& moment,
-                        const CapsulePose& pose) const {
-  const Travel& travel = moment.travel;
-  if (travel.visibility <= 0) return;
-  const bool aa = options_.antialias;
+Scene::CapsuleParts Scene::CapsulePartsAt(const StoryMoment& moment,
+                                          const CapsulePose& pose) const {
   const CapsuleSize size = CapsuleSizeAt(pose);
-  const float halfLength = size.halfLength;
-  const float radius = size.radius;
-  const Vec2 forward = pose.forward;
-  const Vec2 across{-forward.y, forward.x};
-  const Vec2 nose = pose.center + forward * halfLength;
-  const Vec2 tail = pose.center - forward * halfLength;
-  const float shown = travel.visibility;
-
+  CapsuleParts parts;
+  parts.shown = moment.travel.visibility;
+  parts.halfLength = size.halfLength;
+  parts.radius = size.radius;
+  parts.nose = pose.center + pose.forward * size.halfLength;
+  parts.tail = pose.center - pose.forward * size.halfLength;
   const Answer answer = moment.answer;
   const Rgb halo = answer == Answer::Yes ? kYesGlow : answer == Answer::No ? kNoGlow : kCapsuleHalo;
   const float haloStrength = answer == Answer::None ? 0.35f : 0.35f + 0.5f * moment.answerOpacity;
-  AddGlowFourAtATime(rows, pose.center, radius * kHaloRadius, halo * (haloStrength * shown));
+  parts.halo = {pose.center, size.radius * kHaloRadius, halo * (haloStrength * parts.shown)};
   // The engine's exhaust flickers behind the tail.
-  AddGlowFourAtATime(rows, tail - forward * (radius * kExhaustRadius), radius * kExhaustRadius,
-                     Rgb{255, 150, 60} * (ExhaustFlicker(moment.seconds) * shown));
+  parts.exhaust = {parts.tail - pose.forward * (size.radius * kExhaustRadius),
+                   size.radius * kExhaustRadius,
+                   Rgb{255, 150, 60} * (ExhaustFlicker(moment.seconds) * parts.shown)};
+  return parts;
+}
+
+RowSpan Scene::CapsuleRowSpan(const CapsuleParts& parts, float y) {
+  RowSpan span{1e30f, -1e30f};
+  auto join = [&span](RowSpan part) {
+    if (!(part.low <= part.high)) return;
+    span.low = std::min(span.low, part.low);
+    span.high = std::max(span.high, part.high);
+  };
+  for (const Glow& glow : {parts.halo, parts.exhaust}) {
+    join(DiscRowSpan(glow.center, GlowLitRadius(glow.radius, glow.color) + kMarkMargin, y));
+  }
+  // The hull, as FillShapeWithin takes it below.
+  join(SegmentRowSpan(parts.tail, parts.nose, parts.radius + 1, y));
+  return span;
+}
+
+void Scene::DrawCapsule(CanvasRows& rows, const StoryMoment& moment,
+                        const CapsulePose& pose) const {
+  if (moment.travel.visibility <= 0) return;
+  const bool aa = options_.antialias;
+  const CapsuleParts parts = CapsulePartsAt(moment, pose);
+  const float halfLength = parts.halfLength;
+  const float radius = parts.radius;
+  const Vec2 forward = pose.forward;
+  const Vec2 across{-forward.y, forward.x};
+  const Vec2 nose = parts.nose;
+  const Vec2 tail = parts.tail;
+  const float shown = parts.shown;
+  for (const Glow& glow : {parts.halo, parts.exhaust}) {
+    AddGlowFourAtATime(rows, glow.center, glow.radius, glow.color);
+  }
 
   const Vec2 window = pose.center + forward * (halfLength * 0.55f);
   const float windowRadius = radius * 0.5f;
@@ -427,6 +481,28 @@ Scene::Flash Scene::FlashAt(float progress, const CapsulePose& pose) const {
   flash.glow = radius * 3 * (1 - progress) + 0.5f;
   flash.reach = std::max(flash.ring + flash.width + 1, flash.glow * kGlowReach) + 1;
   return flash;
+}
+
+void Scene::MarkTravelFlash(const CanvasRows& rows, const Travel& travel, const CapsulePose& pose) {
+  for (float progress : {travel.departFlash, travel.arriveFlash}) {
+    if (progress < 0) continue;
+    const Flash flash = FlashAt(progress, pose);
+    const Vec2 c = pose.center;
+    const float glow = GlowLitRadius(flash.glow, Rgb{180, 230, 255} * (1 - progress)) + kMarkMargin;
+    MarkDrawnRows(rows, c.y - glow, c.y + glow, [&](float y) { return DiscRowSpan(c, glow, y); });
+    // The ring covers the pixels whose centres lie less than half a pixel outside it: on a row
+    // through its hole, an arc each side.
+    const float outer = flash.ring + flash.width + 0.5f + kMarkMargin;
+    const float inner = flash.ring - flash.width - 0.5f - kMarkMargin;
+    for (const float side : {-1.0f, 1.0f}) {
+      MarkDrawnRows(rows, c.y - outer, c.y + outer, [&](float y) {
+        const RowSpan out = DiscRowSpan(c, outer, y);
+        const RowSpan hole = DiscRowSpan(c, inner, y);
+        if (!(hole.low <= hole.high)) return side < 0 ? out : RowSpan{1, 0};
+        return side < 0 ? RowSpan{out.low, hole.low} : RowSpan{hole.high, out.high};
+      });
+    }
+  }
 }
 
 void Scene::DrawTravelFlash(CanvasRows& rows, const Travel& travel, const CapsulePose& pose) const {

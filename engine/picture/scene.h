@@ -65,6 +65,11 @@ class Scene {
   int Height() const { return frame_.Height(); }
 
  private:
+  // Columns left to right (exclusive) of a row.
+  struct Span {
+    int left;
+    int right;
+  };
   struct Geometry {
     Vec2 center;
     float unit = 1;  // the size every part is measured in
@@ -98,6 +103,35 @@ class Scene {
     float reach;
   };
 
+  // A glow of the scene: its centre, radius and light.
+  struct Glow {
+    Vec2 center;
+    float radius = 0;
+    Rgb color;
+  };
+  // What the capsule is drawn of at a moment: its halo, its exhaust's glow and its hull, the
+  // segment tail to nose widened by `radius`, all at the opacity `shown`.
+  struct CapsuleParts {
+    Glow halo;
+    Glow exhaust;
+    Vec2 tail;
+    Vec2 nose;
+    float radius = 0;
+    float halfLength = 0;
+    float shown = 0;
+  };
+  // The clock's hands, strokes from the centre, and the pin over them.
+  struct Hand {
+    Vec2 from;
+    Vec2 to;
+    float halfWidth = 0;
+  };
+  struct ClockHands {
+    Hand hour;
+    Hand minute;
+    float pin = 0;  // its radius
+  };
+
   // A flash of the capsule's travel, `progress` (0 to 1) through.
   struct Flash {
     float ring;   // radius of the ring
@@ -113,6 +147,11 @@ class Scene {
   static Geometry MakeGeometry(int width, int height);
   Flash FlashAt(float progress, const CapsulePose& pose) const;
   CapsuleSize CapsuleSizeAt(const CapsulePose& pose) const;
+  CapsuleParts CapsulePartsAt(const StoryMoment& moment, const CapsulePose& pose) const;
+  // On the row through y, the x of the pixel centres whose pixels the capsule may change, as
+  // FillShapeWithin takes a span: within its glows' lit radius or by its hull.
+  static RowSpan CapsuleRowSpan(const CapsuleParts& parts, float y);
+  ClockHands ClockHandsAt(double seconds) const;
   Vec2 OrbitPoint(float angle) const;
   Vec2 ToOrbitPlane(Vec2 p) const;
   void PaintBackground(int top, int bottom);
@@ -136,20 +175,38 @@ class Scene {
   // How many stars light rows top to bottom (exclusive).
   std::size_t StarsIn(int top, int bottom) const;
   // Where the capsule, flying behind the machine, has the frame composed again from the sky up:
-  // nothing unless it is behind and shows.
-  Bounds CapsuleBehindBox(const CanvasRows& rows, const StoryMoment& moment,
-                          const CapsulePose& pose) const;
+  // per row of the band from `first`, the columns (an empty span where none), and no rows unless
+  // it is behind and shows.
+  struct Composed {
+    int first = 0;
+    std::vector<Span> rows;
+    bool Holds(int x, int y) const {
+      const int row = y - first;
+      if (row < 0 || row >= static_cast<int>(rows.size())) return false;
+      const Span& span = rows[static_cast<std::size_t>(row)];
+      return x >= span.left && x < span.right;
+    }
+  };
+  Composed CapsuleBehind(const CanvasRows& rows, const StoryMoment& moment,
+                         const CapsulePose& pose) const;
   void DrawCapsuleBehind(CanvasRows& rows, const StoryMoment& moment, const CapsulePose& pose,
-                         const Bounds& box);
+                         const Composed& composed);
   // Rows top to bottom of the frame as the still parts have them, where the last frame drew.
   void RestoreStillRows(int top, int bottom);
   // Marks in the damage the pixels of rows top to bottom that differ from the last frame's.
   void FindChanges(int top, int bottom);
-  // Notes that this frame draws within the box, so the next one puts the still parts back there.
-  void MarkDrawn(const CanvasRows& rows, float left, float top, float right, float bottom);
-  void MarkDrawnAround(const CanvasRows& rows, Vec2 center, float reach) {
-    MarkDrawn(rows, center.x - reach, center.y - reach, center.x + reach, center.y + reach);
-  }
+  // Notes that this frame draws on the rows of the band whose centres lie from top to bottom,
+  // where `span(y)` (y a row's centre) holds the centres of the pixels a shape may cover, and a
+  // pixel either side, as FillShapeWithin widens them: the next frame puts the still parts back
+  // there. A shape marks the pixels it may cover, not its box: the capsule's halo lights a disc
+  // of its box, a flash's ring a thin circle of it.
+  template <typename SpanOfRow>
+  void MarkDrawnRows(const CanvasRows& rows, float top, float bottom, const SpanOfRow& span);
+  // What a margin the marks keep beyond the pixels a shape covers, for the rounding of the
+  // arithmetic that draws it.
+  static constexpr float kMarkMargin = 1.0f;
+  void MarkClockHands(const CanvasRows& rows, double seconds);
+  void MarkTravelFlash(const CanvasRows& rows, const Travel& travel, const CapsulePose& pose);
   void DrawClockHands(CanvasRows& rows, double seconds) const;
   void DrawCapsule(CanvasRows& rows, const StoryMoment& moment, const CapsulePose& pose) const;
   void DrawTravelFlash(CanvasRows& rows, const Travel& travel, const CapsulePose& pose) const;
@@ -167,10 +224,6 @@ class Scene {
   Canvas frame_;
   // Per row of the frame, the columns where the still parts are to be put back: where the last
   // frame drew over them, or the whole row before the first frame.
-  struct Span {
-    int left;
-    int right;
-  };
   std::vector<std::vector<Span>> drawnOver_;
   // The same of the frame before, joined, and its pixels there, one after another.
   std::vector<std::vector<Span>> lastDrawnOver_;
@@ -185,6 +238,19 @@ class Scene {
   std::vector<unsigned char> rowDrawn_;  // per row, whether a frame has drawn it
   std::vector<Star> stars_;              // from the top of the frame down
 };
+
+template <typename SpanOfRow>
+void Scene::MarkDrawnRows(const CanvasRows& rows, float top, float bottom, const SpanOfRow& span) {
+  const Bounds b = ClipBounds(rows, 0, top - 1, 0, bottom + 1);
+  for (int y = b.y0; y < b.y1; ++y) {
+    const RowSpan within = span(static_cast<float>(y) + 0.5f);
+    if (!(within.low <= within.high)) continue;
+    const int left = std::max(0, static_cast<int>(std::floor(std::max(within.low, -1e6f))) - 1);
+    const int right =
+        std::min(Width(), static_cast<int>(std::ceil(std::min(within.high, 1e6f))) + 1);
+    if (left < right) drawnOver_[static_cast<std::size_t>(y)].push_back({left, right});
+  }
+}
 
 // Stars add light to whatever lies under them: the frame, or the sky alone.
 template <typename Target>

@@ -22,6 +22,7 @@ constexpr unsigned kTrailKeep = 232;
 // into the sky, noting what each star covered, so that those pixels can be composed again and
 // the sky put back as it was. Each pixel takes one way or the other, always the same, so several
 // stars on one pixel add up in the same order either way.
+template <typename Composed>
 class Starlight {
  public:
   struct Covered {
@@ -36,7 +37,7 @@ class Starlight {
 
   // `pixels`: about how many pixels the band's stars light, so that the lists grow at most once.
   Starlight(Canvas& sky, Canvas& frame, const Layer& back, const Layer& front,
-            const Bounds& composed, int top, int bottom, std::size_t pixels)
+            const Composed& composed, int top, int bottom, std::size_t pixels)
       : sky_(sky.Pixels().data()),
         frame_(frame.Pixels().data()),
         width_(sky.Width()),
@@ -65,9 +66,7 @@ class Starlight {
   [[gnu::always_inline]] void Add(int x, int y, Rgb color) {
     if (!rows_.Contains(x, y)) return;
     const std::size_t at = static_cast<std::size_t>(y) * width_ + static_cast<std::size_t>(x);
-    const bool composed =
-        x >= composed_.x0 && x < composed_.x1 && y >= composed_.y0 && y < composed_.y1;
-    if (!composed && back_.Bare(x, y) && front_.Bare(x, y)) {
+    if (!composed_.Holds(x, y) && back_.Bare(x, y) && front_.Bare(x, y)) {
       lit_.push_back({x, y});
       frame_[at] = AddLight(frame_[at], color);
       return;
@@ -100,10 +99,48 @@ class Starlight {
   CanvasRows rows_;
   const Layer& back_;
   const Layer& front_;
-  Bounds composed_;
+  const Composed& composed_;
   std::vector<Covered> covered_;
   std::vector<Lit> lit_;
 };
+
+// Copies the pixels from to end into out, which lies apart from them. Most spans are a star's
+// few pixels, too short for a library call: up to 8 in two loads that may overlap.
+void CopyPixels(const Pixel* from, const Pixel* end, Pixel* out) {
+  const auto count = end - from;
+  if (count > 8) {
+    std::copy(from, end, out);
+  } else if (count >= 4) {
+    const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 4));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), head);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + count - 4), tail);
+  } else if (count >= 2) {
+    const __m128i head = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from));
+    const __m128i tail = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(end - 2));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), head);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + count - 2), tail);
+  } else if (count == 1) {
+    *out = *from;
+  }
+}
+
+// Sorts spans and joins those that overlap or touch.
+template <typename Span>
+void JoinSpans(std::vector<Span>& spans) {
+  if (spans.size() < 2) return;
+  std::sort(spans.begin(), spans.end(),
+            [](const Span& a, const Span& b) { return a.left < b.left; });
+  std::size_t kept = 0;
+  for (std::size_t i = 1; i < spans.size(); ++i) {
+    if (spans[i].left <= spans[kept].right) {
+      spans[kept].right = std::max(spans[kept].right, spans[i].right);
+    } else {
+      spans[++kept] = spans[i];
+    }
+  }
+  spans.resize(kept + 1);
+}
 
 }  // namespace
 
@@ -227,30 +264,52 @@ const Canvas& Scene::Render(const StoryMoment& moment) {
 
 const Canvas& Scene::Render(double seconds) { return Render(MomentAt(seconds, options_.salt)); }
 
-Bounds Scene::CapsuleBehindBox(const CanvasRows& rows, const StoryMoment& moment,
-                               const CapsulePose& pose) const {
-  if (!pose.behind || moment.travel.visibility <= 0) return {};
+Scene::Composed Scene::CapsuleBehind(const CanvasRows& rows, const StoryMoment& moment,
+                                     const CapsulePose& pose) const {
+  Composed composed;
+  if (!pose.behind || moment.travel.visibility <= 0) return composed;
+  const CapsuleParts parts = CapsulePartsAt(moment, pose);
   const float reach = CapsuleSizeAt(pose).reach;
   const Bounds box = ClipBounds(rows, pose.center.x - reach, pose.center.y - reach,
                                 pose.center.x + reach, pose.center.y + reach);
-  if (box.x0 >= box.x1 || box.y0 >= box.y1) return {};
-  return box;
+  if (box.x0 >= box.x1 || box.y0 >= box.y1) return composed;
+  composed.first = box.y0;
+  composed.rows.resize(static_cast<std::size_t>(box.y1 - box.y0), Span{0, 0});
+  // Each row from the first to the last pixel the capsule may change there, widened as the marks
+  // are.
+  for (int y = box.y0; y < box.y1; ++y) {
+    const RowSpan within = CapsuleRowSpan(parts, static_cast<float>(y) + 0.5f);
+    if (!(within.low <= within.high)) continue;
+    const int left = std::max(box.x0, static_cast<int>(std::floor(within.low)) - 1);
+    const int right = std::min(box.x1, static_cast<int>(std::ceil(within.high)) + 1);
+    if (left < right) composed.rows[static_cast<std::size_t>(y - box.y0)] = {left, right};
+  }
+  return composed;
 }
 
 void Scene::DrawCapsuleBehind(CanvasRows& rows, const StoryMoment& moment, const CapsulePose& pose,
-                              const Bounds& box) {
-  if (box.x0 >= box.x1 || box.y0 >= box.y1) return;
+                              const Composed& composed) {
+  if (composed.rows.empty()) return;
   // It flies between the far half of the orbit and the machine: where it shines, the frame is
   // composed again from the starlit sky up.
-  MarkDrawnAround(rows, pose.center, CapsuleSizeAt(pose).reach);
-  for (int y = box.y0; y < box.y1; ++y) {
+  const int first = composed.first;
+  const int end = first + static_cast<int>(composed.rows.size());
+  for (int y = first; y < end; ++y) {
+    const Span& span = composed.rows[static_cast<std::size_t>(y - first)];
+    if (span.left >= span.right) continue;
+    drawnOver_[static_cast<std::size_t>(y)].push_back(span);
     const Pixel* sky = background_.Pixels().data() + static_cast<std::size_t>(y) * Width();
-    std::copy(sky + box.x0, sky + box.x1, rows.Row(y) + box.x0);
+    CopyPixels(sky + span.left, sky + span.right, rows.Row(y) + span.left);
+    backLayer_.DrawOnto(CanvasRows(frame_, y, y + 1), span.left, span.right);
   }
-  CanvasRows boxRows(frame_, box.y0, box.y1);
-  backLayer_.DrawOnto(boxRows, box.x0, box.x1);
-  DrawCapsule(boxRows, moment, pose);
-  frontLayer_.DrawOnto(boxRows, box.x0, box.x1);
+  CanvasRows capsuleRows(frame_, first, end);
+  DrawCapsule(capsuleRows, moment, pose);
+  for (int y = first; y < end; ++y) {
+    const Span& span = composed.rows[static_cast<std::size_t>(y - first)];
+    if (span.left < span.right) {
+      frontLayer_.DrawOnto(CanvasRows(frame_, y, y + 1), span.left, span.right);
+    }
+  }
 }
 
 void Scene::RenderRows(const StoryMoment& moment, int top, int bottom) {
@@ -262,10 +321,11 @@ void Scene::RenderRows(const StoryMoment& moment, int top, int bottom) {
   const CapsulePose pose = CapsuleAt(seconds);
   {
     // The stars lie between the sky and the orbit: under each, the layers are laid again.
-    const Bounds behind = CapsuleBehindBox(rows, moment, pose);
+    const Composed behind = CapsuleBehind(rows, moment, pose);
     // Each star lights its pixel, or four when antialiased; a tenth of them a cross as well.
     const std::size_t starPixels = StarsIn(top, bottom) * (options_.antialias ? 6 : 2);
-    Starlight light(background_, frame_, backLayer_, frontLayer_, behind, top, bottom, starPixels);
+    Starlight<Composed> light(background_, frame_, backLayer_, frontLayer_, behind, top, bottom,
+                              starPixels);
     DrawStars(light, seconds);
     auto markDrawn = [&](int x, int y) {
       // A star's pixels often lie side by side: one span for them.
@@ -276,71 +336,31 @@ void Scene::RenderRows(const StoryMoment& moment, int top, int bottom) {
         spans.push_back({x, x + 1});
       }
     };
-    for (const Starlight::Covered& c : light.CoveredPixels()) {
+    for (const auto& c : light.CoveredPixels()) {
       rows.Row(c.y)[c.x] =
           frontLayer_.Over(c.x, c.y, backLayer_.Over(c.x, c.y, background_.At(c.x, c.y)));
       markDrawn(c.x, c.y);
     }
-    for (const Starlight::Lit& l : light.LitPixels()) markDrawn(l.x, l.y);
+    for (const auto& l : light.LitPixels()) markDrawn(l.x, l.y);
     DrawCapsuleBehind(rows, moment, pose, behind);
   }
-  // The minute hand, the longest part, with its width and the edge pixels.
-  MarkDrawnAround(rows, geometry_.center, 0.7f * geometry_.coreRadius + 3);
+  MarkClockHands(rows, seconds);
   DrawClockHands(rows, seconds);
   if (!pose.behind) {
-    if (moment.travel.visibility > 0) MarkDrawnAround(rows, pose.center, CapsuleSizeAt(pose).reach);
+    if (moment.travel.visibility > 0) {
+      const CapsuleParts parts = CapsulePartsAt(moment, pose);
+      const float reach = CapsuleSizeAt(pose).reach;
+      MarkDrawnRows(rows, pose.center.y - reach, pose.center.y + reach,
+                    [&](float y) { return CapsuleRowSpan(parts, y); });
+    }
     DrawCapsule(rows, moment, pose);
   }
-  for (float progress : {moment.travel.departFlash, moment.travel.arriveFlash}) {
-    if (progress >= 0) MarkDrawnAround(rows, pose.center, FlashAt(progress, pose).reach);
-  }
+  MarkTravelFlash(rows, moment.travel, pose);
   DrawTravelFlash(rows, moment.travel, pose);
   FindChanges(top, bottom);
   if (options_.blur) ApplyTrails(top, bottom);
   std::fill(rowDrawn_.begin() + top, rowDrawn_.begin() + bottom, 1);
 }
-
-namespace {
-
-// Copies the pixels from to end into out, which lies apart from them. Most spans are a star's
-// few pixels, too short for a library call: up to 8 in two loads that may overlap.
-void CopyPixels(const Pixel* from, const Pixel* end, Pixel* out) {
-  const auto count = end - from;
-  if (count > 8) {
-    std::copy(from, end, out);
-  } else if (count >= 4) {
-    const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 4));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), head);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + count - 4), tail);
-  } else if (count >= 2) {
-    const __m128i head = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from));
-    const __m128i tail = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(end - 2));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), head);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + count - 2), tail);
-  } else if (count == 1) {
-    *out = *from;
-  }
-}
-
-// Sorts spans and joins those that overlap or touch.
-template <typename Span>
-void JoinSpans(std::vector<Span>& spans) {
-  if (spans.size() < 2) return;
-  std::sort(spans.begin(), spans.end(),
-            [](const Span& a, const Span& b) { return a.left < b.left; });
-  std::size_t kept = 0;
-  for (std::size_t i = 1; i < spans.size(); ++i) {
-    if (spans[i].left <= spans[kept].right) {
-      spans[kept].right = std::max(spans[kept].right, spans[i].right);
-    } else {
-      spans[++kept] = spans[i];
-    }
-  }
-  spans.resize(kept + 1);
-}
-
-}  // namespace
 
 void Scene::RestoreStillRows(int top, int bottom) {
   for (int y = top; y < bottom; ++y) {
@@ -428,14 +448,6 @@ void Scene::FindChanges(int top, int bottom) {
         from = last[next].right;
       }
     }
-  }
-}
-
-void Scene::MarkDrawn(const CanvasRows& rows, float left, float top, float right, float bottom) {
-  const Bounds box = ClipBounds(rows, left, top, right, bottom);
-  if (box.x0 >= box.x1) return;
-  for (int y = box.y0; y < box.y1; ++y) {
-    drawnOver_[static_cast<std::size_t>(y)].push_back({box.x0, box.x1});
   }
 }
 

@@ -112,6 +112,15 @@ inline RowSpan SegmentRowSpan(Vec2 a, Vec2 b, float reach, float y) {
   return span;
 }
 
+// Where the row through y meets the disc of `radius` around `center`; low > high where it misses.
+inline RowSpan DiscRowSpan(Vec2 center, float radius, float y) {
+  const float dy = y - center.y;
+  const float half = radius * radius - dy * dy;
+  if (!(half >= 0)) return {1, 0};
+  const float reach = std::sqrt(half);
+  return {center.x - reach, center.x + reach};
+}
+
 template <typename Target>
 void FillDisc(Target& target, Vec2 center, float radius, Rgb color, bool antialias,
               float opacity = 1.0f) {

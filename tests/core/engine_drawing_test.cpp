@@ -182,6 +182,46 @@ TEST(AddGlowFourAtATime, LightsAsTheGenericOneAtATime) {
   }
 }
 
+// Every pixel a glow changes lies within its lit radius, which is far inside the square it is
+// drawn in; bright glows reach further than faint ones of the same radius.
+TEST(GlowLitRadius, HoldsEveryPixelTheGlowChanges) {
+  struct Case {
+    Vec2 center;
+    float radius;
+    Rgb color;
+  };
+  const Case cases[] = {
+      {{100.5f, 100.5f}, 20, {50, 140, 255}},   // the capsule's halo at full strength
+      {{100.2f, 99.7f}, 31, {17.5f, 49, 89}},   // the halo as it shows most of the time
+      {{101, 100}, 12, {255, 150, 60}},         // the exhaust
+      {{99.9f, 100.1f}, 25, {1.5f, 2, 0.75f}},  // so faint it changes nothing
+      {{100, 100}, 8, {900, 900, 900}},         // saturating
+      {{100.5f, 100.5f}, 30, {180, 230, 255}},  // a flash
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "radius " << c.radius);
+    const float lit = GlowLitRadius(c.radius, c.color);
+    EXPECT_LT(lit, c.radius * kGlowReach);
+    Canvas before(201, 201, 0x102030);
+    Canvas after = before;
+    CanvasRows rows(after, 0, after.Height());
+    AddGlowFourAtATime(rows, c.center, c.radius, c.color);
+    float farthest = 0;
+    for (int y = 0; y < after.Height(); ++y) {
+      for (int x = 0; x < after.Width(); ++x) {
+        if (after.At(x, y) == before.At(x, y)) continue;
+        const Vec2 d = Vec2{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f} - c.center;
+        farthest = std::max(farthest, Length(d));
+      }
+    }
+    EXPECT_LE(farthest, lit);
+    // Tight: the changes reach close to it, unless there are none.
+    if (farthest > 0) EXPECT_GT(farthest, lit - 2);
+  }
+  EXPECT_EQ(GlowLitRadius(0, {255, 255, 255}), 0);
+  EXPECT_GT(GlowLitRadius(10, {255, 255, 255}), GlowLitRadius(10, {20, 20, 20}));
+}
+
 TEST(AddPoint, SpreadsLightOnlyWhenAntialiased) {
   const Rgb light{200, 100, 40};
   Canvas sharp(4, 4);
