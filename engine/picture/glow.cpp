@@ -52,9 +52,11 @@ float LeastFalloff(Rgb color) {
 }  // namespace
 
 float GlowLitRadius(float radius, Rgb color) {
-  if (radius <= 0) return 0;
+  const float least = LeastFalloff(color);
+  // Light too faint to change a byte even at the centre.
+  if (!(radius > 0) || !(least < 1)) return 0;
   // The falloff exp(-d^2 / radius^2) is the least at d = radius * sqrt(ln(1 / least)).
-  return radius * std::sqrt(-std::log(LeastFalloff(color)));
+  return radius * std::sqrt(-std::log(least));
 }
 
 void AddGlowFourAtATime(CanvasRows& rows, Vec2 center, float radius, Rgb color) {
@@ -82,12 +84,22 @@ void AddGlowFourAtATime(CanvasRows& rows, Vec2 center, float radius, Rgb color) 
   const __m128 red = _mm_set1_ps(color.r);
   const __m128 green = _mm_set1_ps(color.g);
   const __m128 blue = _mm_set1_ps(color.b);
+  // Only the pixels within the lit radius can change: on each row, its chord and a pixel each
+  // side, of the square the glow is drawn in.
+  const float litRadius = GlowLitRadius(radius, color) + 1;
   for (int y = b.y0; y < b.y1; ++y) {
+    const float dy = static_cast<float>(y) + 0.5f - center.y;
+    if (!(dy * dy < litRadius * litRadius)) continue;
+    const float chord = std::sqrt(litRadius * litRadius - dy * dy);
+    // Clamped first: a glow far outside leaves integers far out of range.
+    auto column = [](float x) { return static_cast<int>(std::clamp(x, -1e6f, 1e6f)); };
+    const int first = std::max(b.x0, column(std::floor(center.x - chord)) - 1);
+    const int end = std::min(b.x1, column(std::ceil(center.x + chord)) + 1);
     Pixel* row = rows.Row(y);
-    const float down = GlowFalloff(static_cast<float>(y) + 0.5f - center.y, inverse);
+    const float down = GlowFalloff(dy, inverse);
     const __m128 downFour = _mm_set1_ps(down);
-    int x = b.x0;
-    for (; x + 4 <= b.x1; x += 4) {
+    int x = first;
+    for (; x + 4 <= end; x += 4) {
       const __m128 falloff =
           _mm_mul_ps(_mm_loadu_ps(&across[static_cast<std::size_t>(x - b.x0)]), downFour);
       const __m128 lit = _mm_cmpgt_ps(falloff, least);
@@ -102,7 +114,7 @@ void AddGlowFourAtATime(CanvasRows& rows, Vec2 center, float radius, Rgb color) 
       _mm_storeu_si128(reinterpret_cast<__m128i*>(at),
                        _mm_or_si128(_mm_and_si128(keep, added), _mm_andnot_si128(keep, old)));
     }
-    for (; x < b.x1; ++x) AddGlowPixel(rows, x, y, center, inverse, color);
+    for (; x < end; ++x) AddGlowPixel(rows, x, y, center, inverse, color);
   }
 }
 

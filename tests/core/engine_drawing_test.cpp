@@ -219,6 +219,9 @@ TEST(GlowLitRadius, HoldsEveryPixelTheGlowChanges) {
     if (farthest > 0) EXPECT_GT(farthest, lit - 2);
   }
   EXPECT_EQ(GlowLitRadius(0, {255, 255, 255}), 0);
+  // Light under half a level even at the centre lights nothing.
+  EXPECT_EQ(GlowLitRadius(10, {0.3f, 0.2f, 0.1f}), 0);
+  EXPECT_EQ(GlowLitRadius(10, {0, 0, 0}), 0);
   EXPECT_GT(GlowLitRadius(10, {255, 255, 255}), GlowLitRadius(10, {20, 20, 20}));
 }
 
