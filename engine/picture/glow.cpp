@@ -1,46 +1,18 @@
-// Every step is the single-pixel code's own operation in the same order, on four pixels at once:
-// no fused or reordered arithmetic, so the results are identical.
+// The glows four pixels at a time, to the bit as one at a time (four_lanes.h).
 #include "engine/picture/glow.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#if !defined(__SSE2__)
-#error "the glows need SSE2 (x86-64, or -msse2 for 32-bit x86)"
-#endif
-#include <emmintrin.h>
+#include "engine/picture/four_lanes.h"
 
 namespace ulvo {
 namespace {
 
-// Exp of four values.
-__m128 ExpFour(__m128 x) {
-  const __m128 valid = _mm_cmpgt_ps(x, _mm_set1_ps(-87.0f));
-  const __m128 t = _mm_mul_ps(x, _mm_set1_ps(1.44269504f));
-  // Half towards t's sign; -0 counts as positive, but then either way i is 0.
-  const __m128 sign = _mm_and_ps(t, _mm_set1_ps(-0.0f));
-  const __m128i i = _mm_cvttps_epi32(_mm_add_ps(t, _mm_or_ps(_mm_set1_ps(0.5f), sign)));
-  const __m128 f = _mm_sub_ps(t, _mm_cvtepi32_ps(i));
-  const __m128 y = _mm_mul_ps(f, _mm_set1_ps(0.693147181f));
-  __m128 p = _mm_add_ps(_mm_set1_ps(1 / 120.0f), _mm_div_ps(y, _mm_set1_ps(720.0f)));
-  p = _mm_add_ps(_mm_set1_ps(1 / 24.0f), _mm_mul_ps(y, p));
-  p = _mm_add_ps(_mm_set1_ps(1 / 6.0f), _mm_mul_ps(y, p));
-  p = _mm_add_ps(_mm_set1_ps(0.5f), _mm_mul_ps(y, p));
-  p = _mm_add_ps(_mm_set1_ps(1.0f), _mm_mul_ps(y, p));
-  p = _mm_add_ps(_mm_set1_ps(1.0f), _mm_mul_ps(y, p));
-  // Only below -87 is i out of the exponent's range, and there the answer is 0 anyway.
-  const __m128 power = _mm_castsi128_ps(_mm_slli_epi32(_mm_add_epi32(i, _mm_set1_epi32(127)), 23));
-  return _mm_and_ps(_mm_mul_ps(p, power), valid);
-}
-
 // One channel of four pixels plus light: ClampByte(level + light).
 __m128i AddToChannel(__m128i pixels, int shift, __m128 light) {
-  const __m128i level = _mm_and_si128(_mm_srli_epi32(pixels, shift), _mm_set1_epi32(0xFF));
-  __m128 v = _mm_add_ps(_mm_cvtepi32_ps(level), light);
-  // Clamped first, then rounded: 0 and 255 round to themselves, as ClampByte gives them.
-  v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(255.0f));
-  return _mm_slli_epi32(_mm_cvttps_epi32(_mm_add_ps(v, _mm_set1_ps(0.5f))), shift);
+  return ByteFour(_mm_add_ps(ChannelFour(pixels, shift), light), shift);
 }
 
 // The least falloff whose light can change a byte of a glow of this colour.

@@ -8,6 +8,7 @@
 
 #include "engine/picture/fast_sine.h"
 #include "engine/picture/glow.h"
+#include "engine/picture/hull.h"
 #include "engine/picture/shapes.h"
 
 namespace ulvo {
@@ -33,8 +34,6 @@ const Rgb kOrbitGlow{40, 90, 255};
 const Rgb kBrass{196, 146, 72};
 const Rgb kEngraving{52, 34, 14};
 const Rgb kCoreHalo{90, 150, 255};
-const Rgb kCapsuleHull{205, 210, 222};
-const Rgb kCapsuleWindow{120, 235, 255};
 const Rgb kCapsuleHalo{50, 140, 255};
 const Rgb kYesGlow{70, 255, 130};
 const Rgb kNoGlow{255, 100, 60};
@@ -434,43 +433,12 @@ void Scene::DrawCapsule(CanvasRows& rows, const StoryMoment& moment,
   if (moment.travel.visibility <= 0) return;
   const bool aa = options_.antialias;
   const CapsuleParts parts = CapsulePartsAt(moment, pose);
-  const float halfLength = parts.halfLength;
-  const float radius = parts.radius;
-  const Vec2 forward = pose.forward;
-  const Vec2 across{-forward.y, forward.x};
-  const Vec2 nose = parts.nose;
-  const Vec2 tail = parts.tail;
-  const float shown = parts.shown;
   for (const Glow& glow : {parts.halo, parts.exhaust}) {
     AddGlowFourAtATime(rows, glow.center, glow.radius, glow.color);
   }
 
-  const Vec2 window = pose.center + forward * (halfLength * 0.55f);
-  const float windowRadius = radius * 0.5f;
-  // A pixel is covered while its centre is less than half a pixel outside.
-  FillShapeWithin(
-      rows, std::min(nose.x, tail.x) - radius - 1, std::min(nose.y, tail.y) - radius - 1,
-      std::max(nose.x, tail.x) + radius + 1, std::max(nose.y, tail.y) + radius + 1, aa,
-      [&](float y) { return SegmentRowSpan(tail, nose, radius + 1, y); },
-      [&](Vec2 p) { return SegmentDistance(p, tail, nose) - radius; },
-      [&](Vec2 p, float) {
-        if (Length(p - window) < windowRadius) {
-          const float inWindow = Length(p - window) / windowRadius;
-          return Mix(Rgb{230, 255, 255}, kCapsuleWindow, inWindow);
-        }
-        const Vec2 d = p - pose.center;
-        const float along = Dot(d, forward) / halfLength;
-        const float v = std::clamp(Dot(d, across) / radius, -1.0f, 1.0f);
-        // A cylinder lit from above: bright band on the upper side, dark underside.
-        const float side = std::sqrt(1 - v * v);
-        const float shine = Exp(-((v + 0.45f) / 0.2f) * ((v + 0.45f) / 0.2f));
-        Rgb color = kCapsuleHull * (0.22f + 0.7f * side) + Rgb{255, 255, 255} * (0.45f * shine);
-        // Seams between the hull sections.
-        if (std::abs(along + 0.15f) < 0.05f || std::abs(along - 0.25f) < 0.04f)
-          color = color * 0.55f;
-        return color;
-      },
-      shown);
+  FillHullFourAtATime(rows, Hull{pose.center, pose.forward, parts.halfLength, parts.radius}, aa,
+                      parts.shown);
 }
 
 Scene::Flash Scene::FlashAt(float progress, const CapsulePose& pose) const {

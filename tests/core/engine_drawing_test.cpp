@@ -11,6 +11,7 @@
 #include "engine/picture/fast_exp.h"
 #include "engine/picture/fast_sine.h"
 #include "engine/picture/glow.h"
+#include "engine/picture/hull.h"
 #include "engine/picture/shapes.h"
 #include "engine/picture/vec2.h"
 #include "engine/show/colour.h"
@@ -176,6 +177,54 @@ TEST(AddGlowFourAtATime, LightsAsTheGenericOneAtATime) {
                   : static_cast<Pixel>((static_cast<std::size_t>(y) * c.width + x) * 2654435761u) &
                         0xFFFFFFu;
           ASSERT_EQ(frame.At(x, y), expected) << "at " << x << ", " << y;
+        }
+      }
+    }
+  }
+}
+
+// The hull four pixels at a time: every pixel as the generic code draws it, to the bit, in every
+// direction of flight, with and without antialiasing, over a canvas of every shade, within a band
+// only, and at every opacity the capsule fades through.
+TEST(FillHullFourAtATime, DrawsAsTheGenericOneAtATime) {
+  struct Case {
+    int width;
+    int height;
+    Hull hull;
+  };
+  const float third = std::numbers::pi_v<float> / 3;
+  const Case cases[] = {
+      {80, 50, {{40.3f, 25.1f}, {1, 0}, 18, 7.5f}},                              // level
+      {80, 50, {{39.7f, 24.6f}, {std::cos(third), std::sin(third)}, 16, 6.2f}},  // climbing
+      {90, 60, {{45, 30}, {-0.6f, -0.8f}, 22, 9}},                               // back and up
+      {60, 40, {{3, 38}, {0.8f, -0.6f}, 20, 8}},                                 // off a corner
+      {40, 30, {{20.5f, 15.5f}, {0, 1}, 1.5f, 0.9f}},                            // a speck
+      {200, 120, {{101.2f, 60.7f}, {-0.28f, 0.96f}, 44, 18.5f}},                 // 4K's size
+  };
+  for (const Case& c : cases) {
+    for (const bool antialias : {false, true}) {
+      for (const float opacity : {1.0f, 0.37f, 0.0f}) {
+        for (int band = 0; band < 2; ++band) {
+          SCOPED_TRACE(testing::Message()
+                       << c.width << "x" << c.height << " radius " << c.hull.radius
+                       << (antialias ? ", antialiased" : "") << ", opacity " << opacity
+                       << (band ? ", in a band" : ""));
+          Canvas generic(c.width, c.height);
+          for (std::size_t i = 0; i < generic.Pixels().size(); ++i) {
+            generic.Pixels()[i] = static_cast<Pixel>(i * 2654435761u) & 0xFFFFFFu;
+          }
+          const Canvas untouched = generic;
+          Canvas four = generic;
+          const int top = band != 0 ? c.height / 3 : 0;
+          const int bottom = band != 0 ? c.height - c.height / 4 : c.height;
+          CanvasRows genericRows(generic, top, bottom);
+          CanvasRows fourRows(four, top, bottom);
+          FillHull(genericRows, c.hull, antialias, opacity);
+          FillHullFourAtATime(fourRows, c.hull, antialias, opacity);
+          ASSERT_EQ(four.Pixels(), generic.Pixels());
+          if (opacity > 0 && band == 0 && c.hull.radius > 5) {
+            EXPECT_NE(four.Pixels(), untouched.Pixels()) << "nothing drawn";
+          }
         }
       }
     }
