@@ -165,8 +165,10 @@ void Scene::ApplyTrails(int top, int bottom) {
   auto layFour = [&](std::size_t at) {
     auto* place = reinterpret_cast<__m128i*>(trail + at);
     const __m128i old = _mm_loadu_si128(place);
-    const __m128i low = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(old, zero), keep), 8);
-    const __m128i high = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(old, zero), keep), 8);
+    // Each byte in the high half of a 16-bit lane: the high half of its product with the keep is
+    // (value * keep) >> 8, in one multiply.
+    const __m128i low = _mm_mulhi_epu16(_mm_unpacklo_epi8(zero, old), keep);
+    const __m128i high = _mm_mulhi_epu16(_mm_unpackhi_epi8(zero, old), keep);
     const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fresh + at));
     const __m128i kept = _mm_max_epu8(_mm_packus_epi16(low, high), now);
     _mm_storeu_si128(place, kept);
