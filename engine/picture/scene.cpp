@@ -410,6 +410,9 @@ Scene::CapsuleParts Scene::CapsulePartsAt(const StoryMoment& moment,
   parts.exhaust = {parts.tail - pose.forward * (size.radius * kExhaustRadius),
                    size.radius * kExhaustRadius,
                    Rgb{255, 150, 60} * (ExhaustFlicker(moment.seconds) * parts.shown)};
+  for (Glow* glow : {&parts.halo, &parts.exhaust}) {
+    glow->lit = GlowLitRadius(glow->radius, glow->color);
+  }
   return parts;
 }
 
@@ -421,7 +424,7 @@ RowSpan Scene::CapsuleRowSpan(const CapsuleParts& parts, float y) {
     span.high = std::max(span.high, part.high);
   };
   for (const Glow& glow : {parts.halo, parts.exhaust}) {
-    join(DiscRowSpan(glow.center, GlowLitRadius(glow.radius, glow.color) + kMarkMargin, y));
+    join(DiscRowSpan(glow.center, glow.lit + kMarkMargin, y));
   }
   // The hull, as FillShapeWithin takes it below.
   join(SegmentRowSpan(parts.tail, parts.nose, parts.radius + 1, y));

@@ -103,11 +103,12 @@ class Scene {
     float reach;
   };
 
-  // A glow of the scene: its centre, radius and light.
+  // A glow of the scene: its centre, radius and light, and how far it changes any pixel.
   struct Glow {
     Vec2 center;
     float radius = 0;
     Rgb color;
+    float lit = 0;
   };
   // What the capsule is drawn of at a moment: its halo, its exhaust's glow and its hull, the
   // segment tail to nose widened by `radius`, all at the opacity `shown`.
