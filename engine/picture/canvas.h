@@ -108,6 +108,19 @@ class Layer {
     const auto row = static_cast<std::size_t>(y - top_);
     return (visible_[row * words_ + column / 64] >> (column % 64) & 1u) == 0;
   }
+  // Whether the layer leaves every pixel of the block width by height from x, y as it lies under
+  // it.
+  bool BareBlock(int x, int y, int width, int height) const {
+    if (x + width <= left_ || y + height <= top_ || x >= left_ + width_ || y >= top_ + height_) {
+      return true;
+    }
+    for (int row = y; row < y + height; ++row) {
+      for (int column = x; column < x + width; ++column) {
+        if (!Bare(column, row)) return false;
+      }
+    }
+    return true;
+  }
   // The pixel at x, y of a canvas that holds `under` there, once the layer lies over it.
   Pixel Over(int x, int y, Pixel under) const {
     // Most of a layer's box is bare: its bit spares a load from the far larger paint.

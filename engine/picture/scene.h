@@ -171,8 +171,15 @@ class Scene {
                                        [](const Star& star, float y) { return star.y < y; });
     return {first, last};
   }
+  // Calls light(at, colour) for each point of light of the stars that light rows top to bottom
+  // (exclusive), in the order they add up.
+  template <typename Light>
+  void ForEachStarPoint(double seconds, int top, int bottom, const Light& light) const;
   template <typename Target>
-  void DrawStars(Target& target, double seconds) const;
+  void DrawStars(Target& target, double seconds) const {
+    ForEachStarPoint(seconds, target.Top(), target.Bottom(),
+                     [&](Vec2 at, Rgb color) { AddPoint(target, at, color, options_.antialias); });
+  }
   // How many stars light rows top to bottom (exclusive).
   std::size_t StarsIn(int top, int bottom) const;
   // Where the capsule, flying behind the machine, has the frame composed again from the sky up:
@@ -181,6 +188,10 @@ class Scene {
   struct Composed {
     int first = 0;
     std::vector<Span> rows;
+    // Whether any of rows top to bottom (exclusive) is composed again.
+    bool Near(int top, int bottom) const {
+      return !rows.empty() && bottom > first && top < first + static_cast<int>(rows.size());
+    }
     bool Holds(int x, int y) const {
       const int row = y - first;
       if (row < 0 || row >= static_cast<int>(rows.size())) return false;
@@ -254,22 +265,22 @@ void Scene::MarkDrawnRows(const CanvasRows& rows, float top, float bottom, const
 }
 
 // Stars add light to whatever lies under them: the frame, or the sky alone.
-template <typename Target>
-void Scene::DrawStars(Target& target, double seconds) const {
+template <typename Light>
+void Scene::ForEachStarPoint(double seconds, int top, int bottom, const Light& lightPoint) const {
   const float drift = StarDrift(seconds);
-  const auto [first, last] = StarsLighting(target.Top(), target.Bottom());
+  const auto [first, last] = StarsLighting(top, bottom);
   for (auto it = first; it != last; ++it) {
     const Star& star = *it;
     const StarLight at = StarAt(star, drift, seconds);
     const float x = at.x;
     const float twinkle = at.twinkle;
     const Rgb light = star.tint * (star.brightness * twinkle);
-    AddPoint(target, {x, star.y}, light, options_.antialias);
+    lightPoint(Vec2{x, star.y}, light);
     // The nearest stars get a faint cross of light.
     if (star.depth >= 1.0f && star.brightness > 180) {
       const Rgb spill = light * 0.25f;
       for (const Vec2 offset : {Vec2{1, 0}, Vec2{-1, 0}, Vec2{0, 1}, Vec2{0, -1}}) {
-        AddPoint(target, Vec2{x, star.y} + offset, spill, options_.antialias);
+        lightPoint(Vec2{x, star.y} + offset, spill);
       }
     }
   }

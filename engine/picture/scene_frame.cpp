@@ -22,7 +22,7 @@ constexpr unsigned kTrailKeep = 232;
 // into the sky, noting what each star covered, so that those pixels can be composed again and
 // the sky put back as it was. Each pixel takes one way or the other, always the same, so several
 // stars on one pixel add up in the same order either way.
-template <typename Composed>
+template <typename Composed, typename Mark>
 class Starlight {
  public:
   struct Covered {
@@ -30,23 +30,20 @@ class Starlight {
     int y;
     Pixel sky;
   };
-  struct Lit {
-    int x;
-    int y;
-  };
 
-  // `pixels`: about how many pixels the band's stars light, so that the lists grow at most once.
+  // `pixels`: about how many pixels the band's stars light, so that the list grows at most once.
+  // mark(x, y, count) notes that the frame changed pixels x to x + count of row y.
   Starlight(Canvas& sky, Canvas& frame, const Layer& back, const Layer& front,
-            const Composed& composed, int top, int bottom, std::size_t pixels)
+            const Composed& composed, int top, int bottom, std::size_t pixels, Mark& mark)
       : sky_(sky.Pixels().data()),
         frame_(frame.Pixels().data()),
         width_(sky.Width()),
         rows_(sky, top, bottom),
         back_(back),
         front_(front),
-        composed_(composed) {
+        composed_(composed),
+        mark_(mark) {
     covered_.reserve(pixels / 4 + 64);
-    lit_.reserve(pixels + 64);
   }
   Starlight(const Starlight&) = delete;
   Starlight& operator=(const Starlight&) = delete;
@@ -67,25 +64,63 @@ class Starlight {
     if (!rows_.Contains(x, y)) return;
     const std::size_t at = static_cast<std::size_t>(y) * width_ + static_cast<std::size_t>(x);
     if (!composed_.Holds(x, y) && back_.Bare(x, y) && front_.Bare(x, y)) {
-      lit_.push_back({x, y});
-      frame_[at] = AddLight(frame_[at], color);
+      mark_(x, y, 1);
+      frame_[at] = AddLight(frame_[at], ColourLanes(color));
       return;
     }
     covered_.push_back({x, y, sky_[at]});
-    sky_[at] = AddLight(sky_[at], color);
+    sky_[at] = AddLight(sky_[at], ColourLanes(color));
+  }
+  // A point of light, as AddPoint spreads it. Antialiased, it lights the four pixels around it:
+  // where all four lie in the band's rows over the bare sky, found together, each added as Add
+  // adds it.
+  void Point(Vec2 at, Rgb color, bool antialias) {
+    if (!antialias) {
+      AddPoint(*this, at, color, false);
+      return;
+    }
+    // AddPoint's own arithmetic, step by step.
+    if (!(at.x > -2 && at.y > static_cast<float>(Top()) - 2 &&
+          at.x < static_cast<float>(Right()) + 2 && at.y < static_cast<float>(Bottom()) + 2)) {
+      return;
+    }
+    const float fx = at.x - 0.5f;
+    const float fy = at.y - 0.5f;
+    const int x = static_cast<int>(std::floor(fx));
+    const int y = static_cast<int>(std::floor(fy));
+    const float tx = fx - static_cast<float>(x);
+    const float ty = fy - static_cast<float>(y);
+    const float weights[4] = {(1 - tx) * (1 - ty), tx * (1 - ty), (1 - tx) * ty, tx * ty};
+    const bool inside =
+        x >= 0 && x + 1 < static_cast<int>(width_) && y >= Top() && y + 1 < Bottom();
+    if (!inside || composed_.Near(y, y + 2) || !back_.BareBlock(x, y, 2, 2) ||
+        !front_.BareBlock(x, y, 2, 2)) {
+      Add(x, y, color * weights[0]);
+      Add(x + 1, y, color * weights[1]);
+      Add(x, y + 1, color * weights[2]);
+      Add(x + 1, y + 1, color * weights[3]);
+      return;
+    }
+    const __m128 lanes = ColourLanes(color);
+    Pixel* row = frame_ + static_cast<std::size_t>(y) * width_ + static_cast<std::size_t>(x);
+    for (int k = 0; k < 4; ++k) {
+      Pixel& pixel = row[(k >> 1) * width_ + (k & 1)];
+      pixel = AddLight(pixel, _mm_mul_ps(lanes, _mm_set1_ps(weights[k])));
+    }
+    mark_(x, y, 2);
+    mark_(x, y + 1, 2);
   }
   // The pixels lit in the sky, to be composed again.
   const std::vector<Covered>& CoveredPixels() const { return covered_; }
-  // The pixels lit straight in the frame.
-  const std::vector<Lit>& LitPixels() const { return lit_; }
 
  private:
-  static Pixel AddLight(Pixel pixel, Rgb color) {
+  // Blue, green, red, as a Pixel lays out its bytes; the top one stays 0.
+  static __m128 ColourLanes(Rgb color) { return _mm_setr_ps(color.b, color.g, color.r, 0); }
+  static Pixel AddLight(Pixel pixel, __m128 color) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i levels = _mm_unpacklo_epi16(
         _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(pixel)), zero), zero);
-    // Blue, green, red, as a Pixel lays out its bytes; the top one stays 0.
-    __m128 v = _mm_add_ps(_mm_cvtepi32_ps(levels), _mm_setr_ps(color.b, color.g, color.r, 0));
+    __m128 v = _mm_add_ps(_mm_cvtepi32_ps(levels), color);
     // Clamped first, then rounded: 0 and 255 round to themselves, as ClampByte gives them.
     v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(255.0f));
     const __m128i bytes = _mm_cvttps_epi32(_mm_add_ps(v, _mm_set1_ps(0.5f)));
@@ -100,8 +135,8 @@ class Starlight {
   const Layer& back_;
   const Layer& front_;
   const Composed& composed_;
+  Mark& mark_;
   std::vector<Covered> covered_;
-  std::vector<Lit> lit_;
 };
 
 // Copies the pixels from to end into out, which lies apart from them. Most spans are a star's
@@ -326,24 +361,26 @@ void Scene::RenderRows(const StoryMoment& moment, int top, int bottom) {
     const Composed behind = CapsuleBehind(rows, moment, pose);
     // Each star lights its pixel, or four when antialiased; a tenth of them a cross as well.
     const std::size_t starPixels = StarsIn(top, bottom) * (options_.antialias ? 6 : 2);
-    Starlight<Composed> light(background_, frame_, backLayer_, frontLayer_, behind, top, bottom,
-                              starPixels);
-    DrawStars(light, seconds);
-    auto markDrawn = [&](int x, int y) {
+    auto markDrawn = [&](int x, int y, int count) {
       // A star's pixels often lie side by side: one span for them.
       std::vector<Span>& spans = drawnOver_[static_cast<std::size_t>(y)];
-      if (!spans.empty() && spans.back().right == x) {
-        spans.back().right = x + 1;
-      } else if (spans.empty() || x < spans.back().left || x >= spans.back().right) {
-        spans.push_back({x, x + 1});
+      if (!spans.empty() && x <= spans.back().right && x + count >= spans.back().left) {
+        spans.back().left = std::min(spans.back().left, x);
+        spans.back().right = std::max(spans.back().right, x + count);
+      } else {
+        spans.push_back({x, x + count});
       }
     };
+    Starlight light(background_, frame_, backLayer_, frontLayer_, behind, top, bottom, starPixels,
+                    markDrawn);
+    const bool antialias = options_.antialias;
+    ForEachStarPoint(seconds, top, bottom,
+                     [&](Vec2 at, Rgb color) { light.Point(at, color, antialias); });
     for (const auto& c : light.CoveredPixels()) {
       rows.Row(c.y)[c.x] =
           frontLayer_.Over(c.x, c.y, backLayer_.Over(c.x, c.y, background_.At(c.x, c.y)));
-      markDrawn(c.x, c.y);
+      markDrawn(c.x, c.y, 1);
     }
-    for (const auto& l : light.LitPixels()) markDrawn(l.x, l.y);
     DrawCapsuleBehind(rows, moment, pose, behind);
   }
   MarkClockHands(rows, seconds);
