@@ -79,33 +79,22 @@ class Starlight {
       AddPoint(*this, at, color, false);
       return;
     }
-    // AddPoint's own arithmetic, step by step.
-    if (!(at.x > -2 && at.y > static_cast<float>(Top()) - 2 &&
-          at.x < static_cast<float>(Right()) + 2 && at.y < static_cast<float>(Bottom()) + 2)) {
-      return;
-    }
-    const float fx = at.x - 0.5f;
-    const float fy = at.y - 0.5f;
-    const int x = static_cast<int>(std::floor(fx));
-    const int y = static_cast<int>(std::floor(fy));
-    const float tx = fx - static_cast<float>(x);
-    const float ty = fy - static_cast<float>(y);
-    const float weights[4] = {(1 - tx) * (1 - ty), tx * (1 - ty), (1 - tx) * ty, tx * ty};
+    if (!PointNear(*this, at)) return;
+    const PointSpread spread = SpreadOf(at);
+    const int x = spread.x;
+    const int y = spread.y;
     const bool inside =
         x >= 0 && x + 1 < static_cast<int>(width_) && y >= Top() && y + 1 < Bottom();
     if (!inside || composed_.Near(y, y + 2) || !back_.BareBlock(x, y, 2, 2) ||
         !front_.BareBlock(x, y, 2, 2)) {
-      Add(x, y, color * weights[0]);
-      Add(x + 1, y, color * weights[1]);
-      Add(x, y + 1, color * weights[2]);
-      Add(x + 1, y + 1, color * weights[3]);
+      for (int k = 0; k < 4; ++k) Add(x + (k & 1), y + (k >> 1), color * spread.shares[k]);
       return;
     }
     const __m128 lanes = ColourLanes(color);
     Pixel* row = frame_ + static_cast<std::size_t>(y) * width_ + static_cast<std::size_t>(x);
     for (int k = 0; k < 4; ++k) {
       Pixel& pixel = row[(k >> 1) * width_ + (k & 1)];
-      pixel = AddLight(pixel, _mm_mul_ps(lanes, _mm_set1_ps(weights[k])));
+      pixel = AddLight(pixel, _mm_mul_ps(lanes, _mm_set1_ps(spread.shares[k])));
     }
     mark_(x, y, 2);
     mark_(x, y + 1, 2);

@@ -176,29 +176,44 @@ void AddGlow(Target& target, Vec2 center, float radius, Rgb color) {
   }
 }
 
-// A point of light: spread over the four nearest pixels when antialiased, else one pixel.
+// Whether a point of light at `at` may light any of the target's pixels: none beyond two pixels
+// outside (and no integer conversion of a huge value).
 template <typename Target>
-void AddPoint(Target& target, Vec2 at, Rgb color, bool antialias) {
-  // Far outside, and no integer conversion of a huge value.
-  if (!(at.x > -2 && at.y > static_cast<float>(target.Top()) - 2 &&
-        at.x < static_cast<float>(target.Right()) + 2 &&
-        at.y < static_cast<float>(target.Bottom()) + 2)) {
-    return;
-  }
-  if (!antialias) {
-    target.Add(static_cast<int>(std::floor(at.x)), static_cast<int>(std::floor(at.y)), color);
-    return;
-  }
+bool PointNear(const Target& target, Vec2 at) {
+  return at.x > -2 && at.y > static_cast<float>(target.Top()) - 2 &&
+         at.x < static_cast<float>(target.Right()) + 2 &&
+         at.y < static_cast<float>(target.Bottom()) + 2;
+}
+
+// An antialiased point of light's four nearest pixels, from (x, y) right and down, and the share
+// of its light each takes: (x, y), (x + 1, y), (x, y + 1), (x + 1, y + 1).
+struct PointSpread {
+  int x;
+  int y;
+  float shares[4];
+};
+inline PointSpread SpreadOf(Vec2 at) {
   const float fx = at.x - 0.5f;
   const float fy = at.y - 0.5f;
   const int x = static_cast<int>(std::floor(fx));
   const int y = static_cast<int>(std::floor(fy));
   const float tx = fx - static_cast<float>(x);
   const float ty = fy - static_cast<float>(y);
-  target.Add(x, y, color * ((1 - tx) * (1 - ty)));
-  target.Add(x + 1, y, color * (tx * (1 - ty)));
-  target.Add(x, y + 1, color * ((1 - tx) * ty));
-  target.Add(x + 1, y + 1, color * (tx * ty));
+  return {x, y, {(1 - tx) * (1 - ty), tx * (1 - ty), (1 - tx) * ty, tx * ty}};
+}
+
+// A point of light: spread over the four nearest pixels when antialiased, else one pixel.
+template <typename Target>
+void AddPoint(Target& target, Vec2 at, Rgb color, bool antialias) {
+  if (!PointNear(target, at)) return;
+  if (!antialias) {
+    target.Add(static_cast<int>(std::floor(at.x)), static_cast<int>(std::floor(at.y)), color);
+    return;
+  }
+  const PointSpread spread = SpreadOf(at);
+  for (int k = 0; k < 4; ++k) {
+    target.Add(spread.x + (k & 1), spread.y + (k >> 1), color * spread.shares[k]);
+  }
 }
 
 }  // namespace ulvo
