@@ -102,7 +102,7 @@ class Layer {
   void DrawOnto(CanvasRows rows) const;
   void DrawOnto(CanvasRows rows, int left, int right) const;
   // Whether the layer leaves the pixel at x, y as it lies under it.
-  bool Bare(int x, int y) const {
+  [[gnu::always_inline]] bool Bare(int x, int y) const {
     if (!Contains(x, y)) return true;
     const auto column = static_cast<std::size_t>(x - left_);
     const auto row = static_cast<std::size_t>(y - top_);
