@@ -83,7 +83,7 @@ bool Engine::FollowDisplay(const std::vector<Rect>& monitors) {
   if (!LayOut(monitors)) {
     Report(L"cannot create the back buffers for a " + std::to_wstring(layout_.frameWidth) + L"x" +
            std::to_wstring(layout_.frameHeight) + L" frame after a display change");
-    End(kExitStartFailed);
+    End(L"no display to show on", kExitStartFailed);
     return true;
   }
   // The pointer may have been moved by the change, not by the user: where it is now is where
@@ -176,6 +176,12 @@ void Engine::Present(HDC dc, const RECT& client) {
   redrawAll_ = true;
 }
 
+void Engine::End(const wchar_t* why, int exitCode) {
+  if (ended_) return;
+  ended_ = exitCode;
+  Report(std::wstring(L"the show ends: ") + why);
+}
+
 bool Engine::WantsDisplayRoundTrip(ULONGLONG now) {
   if (!pointer_.WantsRoundTrip() && now - roundTripSince_ > kDisplayRoundTripOverdueMs) {
     pointer_.RoundTripOverdue();
@@ -186,12 +192,16 @@ bool Engine::WantsDisplayRoundTrip(ULONGLONG now) {
 void Engine::DisplayRoundTripReturned(unsigned ticket) {
   unansweredSince_ = 0;
   const PointerPlace pointer = PointerNow();
-  if (pointer_.RoundTripReturned(ticket, pointer.known, pointer.at.x, pointer.at.y)) End();
+  if (pointer_.RoundTripReturned(ticket, pointer.known, pointer.at.x, pointer.at.y)) {
+    End(L"the pointer moved, and not with the display");
+  }
 }
 
 void Engine::DisplayCannotBeAsked() {
   const PointerPlace pointer = PointerNow();
-  if (pointer_.CannotAsk(pointer.known, pointer.at.x, pointer.at.y)) End();
+  if (pointer_.CannotAsk(pointer.known, pointer.at.x, pointer.at.y)) {
+    End(L"the pointer moved, and the system could not be asked whether the display moved it");
+  }
 }
 
 }  // namespace ulvo

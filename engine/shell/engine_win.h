@@ -97,10 +97,9 @@ class Engine {
   }
   void DisplayRoundTripReturned(unsigned ticket);
   void DisplayCannotBeAsked();
-  // Ends the show, with the exit code of the program; the first end counts.
-  void End(int exitCode = 0) {
-    if (!ended_) ended_ = exitCode;
-  }
+  // Ends the show, with the exit code of the program; the first end counts, and why it ends goes
+  // to the diagnostics, so that a show that ended by itself can be told from one a user ended.
+  void End(const wchar_t* why, int exitCode = 0);
   // Once the show has ended, the exit code it ended with.
   const std::optional<int>& Ended() const { return ended_; }
 

@@ -119,7 +119,7 @@ LRESULT HandleMessage(HWND window, Engine* engine, UINT message, WPARAM wParam, 
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
     case WM_XBUTTONDOWN:
-      engine->End();
+      engine->End(message == WM_KEYDOWN || message == WM_SYSKEYDOWN ? L"a key" : L"a mouse button");
       return 0;
     case WM_MOUSEMOVE: {
       // The pointer moves by itself when its monitor goes or the screen's origin shifts: look at
@@ -167,18 +167,18 @@ LRESULT HandleMessage(HWND window, Engine* engine, UINT message, WPARAM wParam, 
       return 0;
     }
     case WM_CLOSE:
-      engine->End();
+      engine->End(L"its window was closed");
       return 0;
     case WM_QUERYENDSESSION:
       return TRUE;  // at once: a screensaver never holds up logging off or shutting down
     case WM_ENDSESSION:
       // The system may end the process once this returns: leave cleanly now. A session end
       // that was called off leaves the show running.
-      if (wParam) engine->End();
+      if (wParam) engine->End(L"the session ends");
       return 0;
     case WM_DESTROY:
       // The show ends with its window, however that goes.
-      engine->End();
+      engine->End(L"its window went");
       if (ShowLoop* loop = ShowLoopOf(window)) loop->Attach(nullptr);
       RemovePropW(window, kShowLoopProperty);
       SetWindowLongPtrW(window, GWLP_USERDATA, 0);

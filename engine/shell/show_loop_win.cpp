@@ -43,7 +43,7 @@ bool ShowLoop::Pump(DWORD maxWaitMilliseconds) {
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
-      engine_.End(static_cast<int>(msg.wParam));
+      engine_.End(L"the program was told to quit", static_cast<int>(msg.wParam));
       return false;
     }
     TranslateMessage(&msg);

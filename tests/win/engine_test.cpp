@@ -177,6 +177,42 @@ TEST(Engine, EndsWithExitCodeZeroOnEveryKindOfUserInput) {
   }
 }
 
+// A show that ended by itself must be told from one a user ended: the engine says why on standard
+// error.
+TEST(Engine, SaysOnStandardErrorWhyTheShowEnded) {
+  struct Case {
+    const char* name;
+    UINT message;
+    WPARAM wParam;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"key", WM_KEYDOWN, 'A', "the show ends: a key"},
+      {"button", WM_LBUTTONDOWN, MK_LBUTTON, "the show ends: a mouse button"},
+      {"close", WM_CLOSE, 0, "the show ends: its window was closed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Started engine = StartSuspended(L"\"" + EnginePath() + L"\" /s640x480-1001000");
+    ASSERT_TRUE(engine.handles.process);
+    ResumeThread(engine.handles.thread.get());
+    const HWND window =
+        halvorine::test::WaitForWindow(engine.handles.id, kEngineWindowClass, kDeadlineMs);
+    ASSERT_NE(window, nullptr);
+    PostMessageW(window, c.message, c.wParam, MAKELPARAM(10, 10));
+    const HANDLE process = engine.handles.process.get();
+    const halvorine::test::Deadline deadline(kDeadlineMs);
+    if (WaitForSingleObject(process, deadline.RemainingMs()) != WAIT_OBJECT_0) {
+      TerminateProcess(process, 1);
+      FAIL() << "the engine did not end";
+    }
+    const std::string message = ReadAll(engine.errorRead.get());
+    EXPECT_NE(message.find(c.why), std::string::npos) << message;
+    // Once: the first end is the one that counts.
+    EXPECT_EQ(message.find("the show ends"), message.rfind("the show ends")) << message;
+  }
+}
+
 // Logging off or shutting down: the engine agrees at once and leaves cleanly when the session
 // ends, and shows on when the end was called off.
 TEST(Engine, EndOfSessionEndsItWithExitCodeZero) {
