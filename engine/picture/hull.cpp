@@ -126,10 +126,11 @@ void FillHullFourAtATime(CanvasRows& rows, const Hull& hull, bool antialias, flo
                      _mm_or_si128(_mm_and_si128(pick, mixed), _mm_andnot_si128(pick, old)));
   };
   for (int y = b.y0; y < b.y1; ++y) {
-    const RowSpan within = SegmentRowSpan(tail, nose, radius + 1, static_cast<float>(y) + 0.5f);
-    if (!(within.low <= within.high)) continue;
-    const int x0 = std::max(b.x0, static_cast<int>(std::floor(std::max(within.low, -1e6f))) - 1);
-    const int x1 = std::min(b.x1, static_cast<int>(std::ceil(std::min(within.high, 1e6f))) + 1);
+    const RowColumns columns =
+        ColumnsOf(SegmentRowSpan(tail, nose, radius + 1, static_cast<float>(y) + 0.5f), b.x0, b.x1);
+    const int x0 = columns.first;
+    const int x1 = columns.end;
+    if (x0 >= x1) continue;
     const __m128 py = set(static_cast<float>(y) + 0.5f);
     Pixel* row = rows.Row(y);
     int x = x0;

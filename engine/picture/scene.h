@@ -255,12 +255,10 @@ template <typename SpanOfRow>
 void Scene::MarkDrawnRows(const CanvasRows& rows, float top, float bottom, const SpanOfRow& span) {
   const Bounds b = ClipBounds(rows, 0, top - 1, 0, bottom + 1);
   for (int y = b.y0; y < b.y1; ++y) {
-    const RowSpan within = span(static_cast<float>(y) + 0.5f);
-    if (!(within.low <= within.high)) continue;
-    const int left = std::max(0, static_cast<int>(std::floor(std::max(within.low, -1e6f))) - 1);
-    const int right =
-        std::min(Width(), static_cast<int>(std::ceil(std::min(within.high, 1e6f))) + 1);
-    if (left < right) drawnOver_[static_cast<std::size_t>(y)].push_back({left, right});
+    const RowColumns columns = ColumnsOf(span(static_cast<float>(y) + 0.5f), 0, Width());
+    if (columns.first < columns.end) {
+      drawnOver_[static_cast<std::size_t>(y)].push_back({columns.first, columns.end});
+    }
   }
 }
 

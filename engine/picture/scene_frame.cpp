@@ -304,11 +304,11 @@ Scene::Composed Scene::CapsuleBehind(const CanvasRows& rows, const StoryMoment& 
   // Each row from the first to the last pixel the capsule may change there, widened as the marks
   // are.
   for (int y = box.y0; y < box.y1; ++y) {
-    const RowSpan within = CapsuleRowSpan(parts, static_cast<float>(y) + 0.5f);
-    if (!(within.low <= within.high)) continue;
-    const int left = std::max(box.x0, static_cast<int>(std::floor(within.low)) - 1);
-    const int right = std::min(box.x1, static_cast<int>(std::ceil(within.high)) + 1);
-    if (left < right) composed.rows[static_cast<std::size_t>(y - box.y0)] = {left, right};
+    const RowColumns columns =
+        ColumnsOf(CapsuleRowSpan(parts, static_cast<float>(y) + 0.5f), box.x0, box.x1);
+    if (columns.first < columns.end) {
+      composed.rows[static_cast<std::size_t>(y - box.y0)] = {columns.first, columns.end};
+    }
   }
   return composed;
 }

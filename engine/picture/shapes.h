@@ -39,6 +39,19 @@ struct RowSpan {
   float high;
 };
 
+// The pixels of a row, first to end (exclusive), whose centres `within` holds and one either
+// side, within columns left to right; first >= end where it misses. What a shape drawn by span
+// covers on the row, and what is marked for it.
+struct RowColumns {
+  int first;
+  int end;
+};
+inline RowColumns ColumnsOf(RowSpan within, int left, int right) {
+  if (!(within.low <= within.high)) return {0, 0};
+  return {std::max(left, static_cast<int>(std::floor(std::max(within.low, -1e6f))) - 1),
+          std::min(right, static_cast<int>(std::ceil(std::min(within.high, 1e6f))) + 1)};
+}
+
 // Fills the shape given by `distance(p)` (negative inside) within the box, colouring each
 // covered pixel with `shade(p, distance)`; on each row only between the pixels whose centres lie
 // in `span(y)` (y the row's centre) and their neighbours, as the shape covers nothing beyond.
@@ -48,11 +61,8 @@ void FillShapeWithin(Target& target, float left, float top, float right, float b
                      float opacity = 1.0f) {
   const Bounds b = ClipBounds(target, left, top, right, bottom);
   for (int y = b.y0; y < b.y1; ++y) {
-    const RowSpan within = span(static_cast<float>(y) + 0.5f);
-    if (!(within.low <= within.high)) continue;
-    const int x0 = std::max(b.x0, static_cast<int>(std::floor(std::max(within.low, -1e6f))) - 1);
-    const int x1 = std::min(b.x1, static_cast<int>(std::ceil(std::min(within.high, 1e6f))) + 1);
-    for (int x = x0; x < x1; ++x) {
+    const RowColumns columns = ColumnsOf(span(static_cast<float>(y) + 0.5f), b.x0, b.x1);
+    for (int x = columns.first; x < columns.end; ++x) {
       const Vec2 p{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
       const float d = distance(p);
       const float cover = Coverage(d, antialias);
