@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include <xmmintrin.h>
+
 #include "common/dib_win.h"
 #include "engine/shell/overlay_win.h"
 #include "engine/show/overlay.h"
@@ -306,6 +308,16 @@ void MonitorOutput::ShowFromBuffer(HDC window, const RECT& r) const {
          dc_.get(), r.left, r.top, SRCCOPY);
 }
 
+void MonitorOutput::AskForPixels(const Canvas& frame, const RECT& r) {
+  constexpr int kLinePixels = 64 / sizeof(Pixel);
+  for (int y = r.top; y < r.bottom; ++y) {
+    const Pixel* row = frame.Pixels().data() + static_cast<std::size_t>(y) * frame.Width();
+    for (int x = r.left; x < r.right; x += kLinePixels) {
+      _mm_prefetch(reinterpret_cast<const char*>(row + x), _MM_HINT_T0);
+    }
+  }
+}
+
 void MonitorOutput::ShowFromFrame(HDC window, const Canvas& frame, const RECT& r) const {
   // A top-down picture of just the rectangle's rows, so no source row needs counting from
   // either end.
@@ -367,7 +379,12 @@ void MonitorOutput::ShowPlanned(HDC window, const Canvas& frame) {
     for (const RECT& r : rects_) ShowFromBuffer(window, r);
     return;
   }
-  for (const RECT& r : rects_) ShowFromFrame(window, frame, r);
+  // The frame's pixels lie scattered and far out of the caches: those of the next rectangle are
+  // asked for while the system copies this one's.
+  for (std::size_t i = 0; i < rects_.size(); ++i) {
+    if (i + 1 < rects_.size()) AskForPixels(frame, rects_[i + 1]);
+    ShowFromFrame(window, frame, rects_[i]);
+  }
   // A rectangle joined across a text's tiles that were not planned showed the frame there, without
   // the text: those parts again from the buffer, which holds the text over the same picture.
   const std::array<RECT, 3> textTiles = TextTiles();

@@ -68,6 +68,8 @@ class MonitorOutput {
   // A rectangle of this output (its own pixels) from its back buffer, or straight from the frame
   // of its own size.
   void ShowFromBuffer(HDC window, const RECT& r) const;
+  // Asks the memory for the frame's pixels of `r`, to be shown next.
+  static void AskForPixels(const Canvas& frame, const RECT& r);
   void ShowFromFrame(HDC window, const Canvas& frame, const RECT& r) const;
   // The tiles under the texts last planned, from the back buffer.
   void ShowTexts(HDC window) const;
