@@ -431,11 +431,10 @@ RowSpan Scene::CapsuleRowSpan(const CapsuleParts& parts, float y) {
   return span;
 }
 
-void Scene::DrawCapsule(CanvasRows& rows, const StoryMoment& moment,
+void Scene::DrawCapsule(CanvasRows& rows, const CapsuleParts& parts,
                         const CapsulePose& pose) const {
-  if (moment.travel.visibility <= 0) return;
+  if (parts.shown <= 0) return;
   const bool aa = options_.antialias;
-  const CapsuleParts parts = CapsulePartsAt(moment, pose);
   for (const Glow& glow : {parts.halo, parts.exhaust}) {
     AddGlowFourAtATime(rows, glow.center, glow.radius, glow.color);
   }
@@ -451,6 +450,7 @@ Scene::Flash Scene::FlashAt(float progress, const CapsulePose& pose) const {
   flash.width = radius * 0.3f * (1 - progress) + 0.6f;
   flash.glow = radius * 3 * (1 - progress) + 0.5f;
   flash.reach = std::max(flash.ring + flash.width + 1, flash.glow * kGlowReach) + 1;
+  flash.light = Rgb{180, 230, 255} * (1 - progress);
   return flash;
 }
 
@@ -459,7 +459,7 @@ void Scene::MarkTravelFlash(const CanvasRows& rows, const Travel& travel, const 
     if (progress < 0) continue;
     const Flash flash = FlashAt(progress, pose);
     const Vec2 c = pose.center;
-    const float glow = GlowLitRadius(flash.glow, Rgb{180, 230, 255} * (1 - progress)) + kMarkMargin;
+    const float glow = GlowLitRadius(flash.glow, flash.light) + kMarkMargin;
     MarkDrawnRows(rows, c.y - glow, c.y + glow, [&](float y) { return DiscRowSpan(c, glow, y); });
     // The ring covers the pixels whose centres lie less than half a pixel outside it: on a row
     // through its hole, an arc each side.
@@ -483,7 +483,7 @@ void Scene::DrawTravelFlash(CanvasRows& rows, const Travel& travel, const Capsul
     const float ring = flash.ring;
     const float width = flash.width;
     const float fade = 1 - progress;
-    AddGlowFourAtATime(rows, pose.center, flash.glow, Rgb{180, 230, 255} * fade);
+    AddGlowFourAtATime(rows, pose.center, flash.glow, flash.light);
     FillShape(
         rows, pose.center.x - ring - width - 1, pose.center.y - ring - width - 1,
         pose.center.x + ring + width + 1, pose.center.y + ring + width + 1, options_.antialias,

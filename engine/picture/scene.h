@@ -139,6 +139,7 @@ class Scene {
     float width;  // of the ring, each side
     float glow;   // radius of the glow at its centre
     float reach;  // how far from the centre it lights anything
+    Rgb light;    // of the glow
   };
 
   // Whether the frame is held against the last one to find its damage. Not with blur: the
@@ -199,9 +200,9 @@ class Scene {
       return x >= span.left && x < span.right;
     }
   };
-  Composed CapsuleBehind(const CanvasRows& rows, const StoryMoment& moment,
+  Composed CapsuleBehind(const CanvasRows& rows, const CapsuleParts& parts,
                          const CapsulePose& pose) const;
-  void DrawCapsuleBehind(CanvasRows& rows, const StoryMoment& moment, const CapsulePose& pose,
+  void DrawCapsuleBehind(CanvasRows& rows, const CapsuleParts& parts, const CapsulePose& pose,
                          const Composed& composed);
   // Rows top to bottom of the frame as the still parts have them, where the last frame drew.
   void RestoreStillRows(int top, int bottom);
@@ -220,7 +221,7 @@ class Scene {
   void MarkClockHands(const CanvasRows& rows, double seconds);
   void MarkTravelFlash(const CanvasRows& rows, const Travel& travel, const CapsulePose& pose);
   void DrawClockHands(CanvasRows& rows, double seconds) const;
-  void DrawCapsule(CanvasRows& rows, const StoryMoment& moment, const CapsulePose& pose) const;
+  void DrawCapsule(CanvasRows& rows, const CapsuleParts& parts, const CapsulePose& pose) const;
   void DrawTravelFlash(CanvasRows& rows, const Travel& travel, const CapsulePose& pose) const;
   void ApplyTrails(int top, int bottom);
 

@@ -290,11 +290,10 @@ const Canvas& Scene::Render(const StoryMoment& moment) {
 
 const Canvas& Scene::Render(double seconds) { return Render(MomentAt(seconds, options_.salt)); }
 
-Scene::Composed Scene::CapsuleBehind(const CanvasRows& rows, const StoryMoment& moment,
+Scene::Composed Scene::CapsuleBehind(const CanvasRows& rows, const CapsuleParts& parts,
                                      const CapsulePose& pose) const {
   Composed composed;
-  if (!pose.behind || moment.travel.visibility <= 0) return composed;
-  const CapsuleParts parts = CapsulePartsAt(moment, pose);
+  if (!pose.behind || parts.shown <= 0) return composed;
   const float reach = CapsuleSizeAt(pose).reach;
   const Bounds box = ClipBounds(rows, pose.center.x - reach, pose.center.y - reach,
                                 pose.center.x + reach, pose.center.y + reach);
@@ -313,8 +312,8 @@ Scene::Composed Scene::CapsuleBehind(const CanvasRows& rows, const StoryMoment& 
   return composed;
 }
 
-void Scene::DrawCapsuleBehind(CanvasRows& rows, const StoryMoment& moment, const CapsulePose& pose,
-                              const Composed& composed) {
+void Scene::DrawCapsuleBehind(CanvasRows& rows, const CapsuleParts& parts,
+                              const CapsulePose& pose, const Composed& composed) {
   if (composed.rows.empty()) return;
   // It flies between the far half of the orbit and the machine: where it shines, the frame is
   // composed again from the starlit sky up.
@@ -329,7 +328,7 @@ void Scene::DrawCapsuleBehind(CanvasRows& rows, const StoryMoment& moment, const
     backLayer_.DrawOnto(CanvasRows(frame_, y, y + 1), span.left, span.right);
   }
   CanvasRows capsuleRows(frame_, first, end);
-  DrawCapsule(capsuleRows, moment, pose);
+  DrawCapsule(capsuleRows, parts, pose);
   for (int y = first; y < end; ++y) {
     const Span& span = composed.rows[static_cast<std::size_t>(y - first)];
     if (span.left < span.right) {
@@ -345,9 +344,10 @@ void Scene::RenderRows(const StoryMoment& moment, int top, int bottom) {
   bottom = rows.Bottom();
   RestoreStillRows(top, bottom);
   const CapsulePose pose = CapsuleAt(seconds);
+  const CapsuleParts capsule = CapsulePartsAt(moment, pose);
   {
     // The stars lie between the sky and the orbit: under each, the layers are laid again.
-    const Composed behind = CapsuleBehind(rows, moment, pose);
+    const Composed behind = CapsuleBehind(rows, capsule, pose);
     // Each star lights its pixel, or four when antialiased; a tenth of them a cross as well.
     const std::size_t starPixels = StarsIn(top, bottom) * (options_.antialias ? 6 : 2);
     auto markDrawn = [&](int x, int y, int count) {
@@ -370,18 +370,17 @@ void Scene::RenderRows(const StoryMoment& moment, int top, int bottom) {
           frontLayer_.Over(c.x, c.y, backLayer_.Over(c.x, c.y, background_.At(c.x, c.y)));
       markDrawn(c.x, c.y, 1);
     }
-    DrawCapsuleBehind(rows, moment, pose, behind);
+    DrawCapsuleBehind(rows, capsule, pose, behind);
   }
   MarkClockHands(rows, seconds);
   DrawClockHands(rows, seconds);
   if (!pose.behind) {
-    if (moment.travel.visibility > 0) {
-      const CapsuleParts parts = CapsulePartsAt(moment, pose);
+    if (capsule.shown > 0) {
       const float reach = CapsuleSizeAt(pose).reach;
       MarkDrawnRows(rows, pose.center.y - reach, pose.center.y + reach,
-                    [&](float y) { return CapsuleRowSpan(parts, y); });
+                    [&](float y) { return CapsuleRowSpan(capsule, y); });
     }
-    DrawCapsule(rows, moment, pose);
+    DrawCapsule(rows, capsule, pose);
   }
   MarkTravelFlash(rows, moment.travel, pose);
   DrawTravelFlash(rows, moment.travel, pose);

@@ -25,10 +25,11 @@ class SceneTesting {
     scene.DrawStars(rows, moment.seconds);
     scene.backLayer_.DrawOnto(rows);
     const CapsulePose pose = scene.CapsuleAt(moment.seconds);
-    if (pose.behind) scene.DrawCapsule(rows, moment, pose);
+    const Scene::CapsuleParts capsule = scene.CapsulePartsAt(moment, pose);
+    if (pose.behind) scene.DrawCapsule(rows, capsule, pose);
     scene.frontLayer_.DrawOnto(rows);
     scene.DrawClockHands(rows, moment.seconds);
-    if (!pose.behind) scene.DrawCapsule(rows, moment, pose);
+    if (!pose.behind) scene.DrawCapsule(rows, capsule, pose);
     scene.DrawTravelFlash(rows, moment.travel, pose);
     return frame.Pixels();
   }
