@@ -18,10 +18,7 @@ BandPool::BandPool(int bands) {
     doneEvents_.push_back(worker->done.get());
     workers_.push_back(std::move(worker));
   }
-  busyTicks_.assign(static_cast<std::size_t>(Bands()), 0);
-  LARGE_INTEGER frequency;
-  QueryPerformanceFrequency(&frequency);
-  ticksPerSecond_ = static_cast<double>(frequency.QuadPart);
+  busySeconds_.assign(static_cast<std::size_t>(Bands()), 0);
 }
 
 BandPool::~BandPool() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/win_handles.h"
+#include "engine/shell/clock_win.h"
 #include "engine/show/band_rows.h"
 
 namespace ulvo {
@@ -50,17 +51,17 @@ class BandPool {
     const int pieces = bands > 1 ? bands * kPiecesPerBand : 1;
     std::atomic<int> next{0};
     auto rows = [&](int band, int) {
-      const LONGLONG start = Ticks();
+      const double start = clock_.Now();
       if (band == 0) aside();
       for (int piece = next++; piece < pieces; piece = next++) {
         work(BandTop(height, pieces, piece), BandTop(height, pieces, piece + 1), band);
       }
-      busyTicks_[static_cast<std::size_t>(band)] = Ticks() - start;
+      busySeconds_[static_cast<std::size_t>(band)] = clock_.Now() - start;
     };
     Run(rows, bands);
-    LONGLONG busy = 0;
-    for (int band = 0; band < bands; ++band) busy += busyTicks_[static_cast<std::size_t>(band)];
-    return static_cast<double>(busy) / ticksPerSecond_;
+    double busy = 0;
+    for (int band = 0; band < bands; ++band) busy += busySeconds_[static_cast<std::size_t>(band)];
+    return busy;
   }
 
  private:
@@ -75,17 +76,12 @@ class BandPool {
   };
 
   void RunJob(Job job, void* context, int bands);
-  static LONGLONG Ticks() {
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return now.QuadPart;
-  }
   static DWORD WINAPI WorkerMain(void* parameter);
 
   std::vector<std::unique_ptr<Worker>> workers_;
   std::vector<HANDLE> doneEvents_;
-  std::vector<LONGLONG> busyTicks_;  // per band, of the last RunRows
-  double ticksPerSecond_ = 1;
+  Clock clock_;
+  std::vector<double> busySeconds_;  // per band, of the last RunRows
   Job job_ = nullptr;
   int jobBands_ = 1;
   void* context_ = nullptr;
