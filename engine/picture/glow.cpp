@@ -60,15 +60,13 @@ void AddGlowFourAtATime(CanvasRows& rows, Vec2 center, float radius, Rgb color) 
   // side, of the square the glow is drawn in.
   const float litRadius = GlowLitRadius(radius, color) + 1;
   for (int y = b.y0; y < b.y1; ++y) {
-    const float dy = static_cast<float>(y) + 0.5f - center.y;
-    if (!(dy * dy < litRadius * litRadius)) continue;
-    const float chord = std::sqrt(litRadius * litRadius - dy * dy);
-    // Clamped first: a glow far outside leaves integers far out of range.
-    auto column = [](float x) { return static_cast<int>(std::clamp(x, -1e6f, 1e6f)); };
-    const int first = std::max(b.x0, column(std::floor(center.x - chord)) - 1);
-    const int end = std::min(b.x1, column(std::ceil(center.x + chord)) + 1);
+    const float centre = static_cast<float>(y) + 0.5f;
+    const RowColumns chord = ColumnsOf(DiscRowSpan(center, litRadius, centre), b.x0, b.x1);
+    const int first = chord.first;
+    const int end = chord.end;
+    if (first >= end) continue;
     Pixel* row = rows.Row(y);
-    const float down = GlowFalloff(dy, inverse);
+    const float down = GlowFalloff(centre - center.y, inverse);
     const __m128 downFour = _mm_set1_ps(down);
     int x = first;
     for (; x + 4 <= end; x += 4) {
