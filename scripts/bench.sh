@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs, builds and runs the benchmarks under Wine; prints their figures, for the 64-bit build
-# and then for the 32-bit build, which runs here under user-mode emulation of 32-bit x86 (qemu)
-# where the kernel does not run 32-bit programs itself.
+# and then for the 32-bit build, which runs under user-mode emulation of 32-bit x86 (qemu) where
+# the kernel does not run 32-bit programs itself.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh" --x86
@@ -51,6 +51,12 @@ monitors_session=$build/bench-wine-monitors
   "$build/bench/UlvoBench.exe" monitors
 "$root/scripts/wine/wine-session.sh" stop "$monitors_session"
 echo
-echo "== 32-bit build, measured under user-mode emulation (qemu-i386 running 32-bit Wine);"
-echo "   emulation adds processor time and delay of its own: expect these above a real 32-bit run"
+# Said as it is: a kernel that runs 32-bit x86 programs itself needs no emulation.
+# shellcheck source=/dev/null
+if (. "$root/scripts/install-x86-emulation.sh" && kernel_runs_x86); then
+  echo "== 32-bit build, run by the kernel itself (no emulation)"
+else
+  echo "== 32-bit build, measured under user-mode emulation (qemu-i386 running 32-bit Wine);"
+  echo "   emulation adds processor time and delay of its own: expect these above a real 32-bit run"
+fi
 run_bench "$root/build/win32"
