@@ -39,6 +39,7 @@ Engine::Engine(const EngineOptions& options, std::uint32_t salt)
 
 bool Engine::LayOut(const std::vector<Rect>& monitors) {
   monitors_ = monitors;
+  pointer_.MonitorsAre(monitors);
   const ScreenLayout layout = LayOutScreens(monitors, options_.width, options_.height);
   // The old buffers go first, so the memory held never exceeds one layout's.
   outputs_.clear();

@@ -1,6 +1,7 @@
 // No move ends the show by itself: it is judged once the system has caught up with the display.
 #include "engine/show/pointer_rule.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace ulvo {
@@ -10,6 +11,22 @@ bool MovedBeyondTolerance(int firstX, int firstY, int x, int y) {
          std::abs(y - firstY) > kPointerTolerancePixels;
 }
 
+void PointerRule::MonitorsAre(const std::vector<Rect>& monitors) {
+  leftEdges_.clear();
+  topEdges_.clear();
+  if (monitors.empty()) return;
+  int left = monitors.front().left;
+  int top = monitors.front().top;
+  for (const Rect& monitor : monitors) {
+    left = std::min(left, monitor.left);
+    top = std::min(top, monitor.top);
+  }
+  for (const Rect& monitor : monitors) {
+    leftEdges_.push_back(monitor.left - left);
+    topEdges_.push_back(monitor.top - top);
+  }
+}
+
 void PointerRule::Moved(int x, int y) {
   // While the system catches up with a change, the pointer's place is the display's.
   if (!seen_ || settling_) {
@@ -17,7 +34,7 @@ void PointerRule::Moved(int x, int y) {
     return;
   }
   if (judging_ || !MovedBeyondTolerance(firstX_, firstY_, x, y)) return;
-  if (AtFirstPlaceShifted(x, y)) {
+  if (AtFirstPlaceShifted(x, y) || JumpedAsTheOriginWouldMove(x, y)) {
     SetFirst(true, x, y);
     return;
   }
@@ -76,6 +93,22 @@ bool PointerRule::AtFirstPlaceShifted(int x, int y) const {
   if (shiftX_ == 0 && shiftY_ == 0) return false;
   return !MovedBeyondTolerance(firstX_ + shiftX_, firstY_ + shiftY_, x, y) ||
          !MovedBeyondTolerance(firstX_ - shiftX_, firstY_ - shiftY_, x, y);
+}
+
+// A jump from the first place by the origin's move were the monitors left of or above some
+// monitor to go: from then on the pointer may be seen in either coordinates, as after a shift.
+bool PointerRule::JumpedAsTheOriginWouldMove(int x, int y) {
+  for (const int shiftX : leftEdges_) {
+    for (const int shiftY : topEdges_) {
+      if ((shiftX != 0 || shiftY != 0) &&
+          !MovedBeyondTolerance(firstX_ + shiftX, firstY_ + shiftY, x, y)) {
+        shiftX_ = shiftX;
+        shiftY_ = shiftY;
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 }  // namespace ulvo

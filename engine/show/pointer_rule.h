@@ -1,6 +1,10 @@
 // When a move of the pointer is the user's, which ends the show, and when the display moved it.
 #pragma once
 
+#include <vector>
+
+#include "engine/show/frame_layout.h"
+
 namespace ulvo {
 
 // A pointer that moves further than this from where it was first seen ends the show; smaller
@@ -21,12 +25,19 @@ bool MovedBeyondTolerance(int firstX, int firstY, int x, int y);
 // measured from where the pointer is. Where the screen's origin moved, the pointer may still be
 // reported in the old coordinates then, and seen later at the same place in the new ones: that
 // place counts as where it was. No time limit decides either way.
+// Wine on X goes through a change in steps, idle between them, and a round trip may come back
+// between two steps with the monitors as before. Its pointer stays where it is on the X screen
+// while the origin of the coordinates moves to the monitors that remain: the pointer seems to jump
+// by exactly the distance from the screen's corner to a monitor's edge. Such a jump is taken for
+// the display's, as a reported shift of the origin is.
 class PointerRule {
  public:
   // The first answer may overtake a change already on its way to that thread; the second comes
   // after the thread has looked at what it had been told before.
   static constexpr int kRoundTrips = 2;
 
+  // The monitors are these, in screen coordinates.
+  void MonitorsAre(const std::vector<Rect>& monitors);
   // The pointer was seen at (x, y).
   void Moved(int x, int y);
   // True while a move or a change waits for the system to catch up and no round trip that could
@@ -59,6 +70,10 @@ class PointerRule {
   // coordinates lies this far apart.
   int shiftX_ = 0;
   int shiftY_ = 0;
+  // How far the origin would move were monitors to go: from the screen's corner to the left and
+  // top edges of each monitor.
+  std::vector<int> leftEdges_;
+  std::vector<int> topEdges_;
   bool judging_ = false;   // a move beyond the tolerance waits to be judged
   bool settling_ = false;  // a change was reported and the system has not caught up with it yet
   // Round trips are numbered as they start. An answer counts only if its round trip started
@@ -74,6 +89,7 @@ class PointerRule {
   bool Judge(bool pointerKnown, int x, int y);
   void SetFirst(bool known, int x, int y);
   bool AtFirstPlaceShifted(int x, int y) const;
+  bool JumpedAsTheOriginWouldMove(int x, int y);
 };
 
 }  // namespace ulvo

@@ -51,8 +51,10 @@ Event DisplayWithoutPointer() { return {Event::DisplayPointerUnknown}; }
 // The index of the event that ends the show, or -1. Round trips are started as the engine's
 // window starts them: after each event, whenever the rule wants one; unless nobody can be asked.
 // An answer finds the pointer where it was seen last.
-int EndingEvent(const std::vector<Event>& events, bool nobodyAnswers = false) {
+int EndingEvent(const std::vector<Event>& events, bool nobodyAnswers = false,
+                const std::vector<Rect>& monitors = {}) {
   PointerRule rule;
+  rule.MonitorsAre(monitors);
   std::deque<unsigned> underWay;  // the tickets of the round trips out, oldest first
   bool pointerKnown = false;
   int pointerX = 0;
@@ -175,6 +177,47 @@ TEST(PointerRule, EndsOnMovesNoDisplayChangeExplains) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(EndingEvent(c.events), c.ends);
+  }
+}
+
+// Wine on X keeps the pointer where it is on the X screen while the origin of the coordinates
+// moves to the monitors that remain, and reports it so before the change, in steps: the pointer
+// seems to jump by exactly the distance from the screen's corner to a monitor's edge.
+TEST(PointerRule, AJumpAsTheOriginWouldMoveIsTheDisplays) {
+  const std::vector<Rect> besideEachOther = {{0, 0, 1280, 1024}, {-1024, 0, 1024, 768}};
+  const std::vector<Rect> oneAbove = {{0, 0, 1280, 1024}, {0, -768, 1024, 768}};
+  const std::vector<Rect> alone = {{0, 0, 1280, 1024}};
+  struct Case {
+    const char* name;
+    std::vector<Rect> monitors;
+    std::vector<Event> events;
+    int ends;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"by the width of the monitor left of the primary, seen in both coordinates, then reported",
+       besideEachOther,
+       {MoveTo(0, 767), MoveTo(-1, 767), MoveTo(1024, 767), MoveTo(1023, 767), Answer(), Answer(),
+        MoveTo(-1, 767), Answer(), Answer(), DisplayShifted(1023, 767, 1024, 0), Answer(),
+        Answer()}, -1},
+      {"the same, never reported: the show goes on", besideEachOther,
+       {MoveTo(0, 767), MoveTo(1024, 767), Answer(), Answer(), Answer()}, -1},
+      {"by the height of the monitor above", oneAbove,
+       {MoveTo(300, 10), MoveTo(300, 778), Answer(), Answer()}, -1},
+      {"a jump by any other distance still ends the show", besideEachOther,
+       {MoveTo(0, 767), MoveTo(900, 767), Answer(), Answer()}, 3},
+      {"the other way, as if a monitor came: still ends it", besideEachOther,
+       {MoveTo(1024, 767), MoveTo(0, 767), Answer(), Answer()}, 3},
+      {"one monitor: no distance to move the origin by", alone,
+       {MoveTo(0, 767), MoveTo(1024, 767), Answer(), Answer()}, 3},
+      {"after such a jump, a hand's move still ends it", besideEachOther,
+       {MoveTo(0, 767), MoveTo(1024, 767), Answer(), Answer(), MoveTo(1100, 700), Answer(),
+        Answer()}, 6},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(EndingEvent(c.events, false, c.monitors), c.ends);
   }
 }
 
