@@ -21,9 +21,10 @@ void PointerRule::MonitorsAre(const std::vector<Rect>& monitors) {
     left = std::min(left, monitor.left);
     top = std::min(top, monitor.top);
   }
+  // The primary stays, at (0, 0): the screen's corner can only move to an edge at or before it.
   for (const Rect& monitor : monitors) {
-    leftEdges_.push_back(monitor.left - left);
-    topEdges_.push_back(monitor.top - top);
+    if (monitor.left <= 0) leftEdges_.push_back(monitor.left - left);
+    if (monitor.top <= 0) topEdges_.push_back(monitor.top - top);
   }
 }
 
@@ -95,8 +96,8 @@ bool PointerRule::AtFirstPlaceShifted(int x, int y) const {
          !MovedBeyondTolerance(firstX_ - shiftX_, firstY_ - shiftY_, x, y);
 }
 
-// A jump from the first place by the origin's move were the monitors left of or above some
-// monitor to go: from then on the pointer may be seen in either coordinates, as after a shift.
+// A jump from the first place by the origin's move were the monitors left of or above the
+// primary to go: from then on the pointer may be seen in either coordinates, as after a shift.
 bool PointerRule::JumpedAsTheOriginWouldMove(int x, int y) {
   for (const int shiftX : leftEdges_) {
     for (const int shiftY : topEdges_) {

@@ -70,8 +70,8 @@ class PointerRule {
   // coordinates lies this far apart.
   int shiftX_ = 0;
   int shiftY_ = 0;
-  // How far the origin would move were monitors to go: from the screen's corner to the left and
-  // top edges of each monitor.
+  // How far the origin would move were monitors left of or above the primary to go: from the
+  // screen's corner to the left and top edges of the monitors that reach as far as the primary's.
   std::vector<int> leftEdges_;
   std::vector<int> topEdges_;
   bool judging_ = false;   // a move beyond the tolerance waits to be judged

@@ -187,6 +187,7 @@ TEST(PointerRule, AJumpAsTheOriginWouldMoveIsTheDisplays) {
   const std::vector<Rect> besideEachOther = {{0, 0, 1280, 1024}, {-1024, 0, 1024, 768}};
   const std::vector<Rect> oneAbove = {{0, 0, 1280, 1024}, {0, -768, 1024, 768}};
   const std::vector<Rect> alone = {{0, 0, 1280, 1024}};
+  const std::vector<Rect> rightOf = {{0, 0, 1280, 1024}, {1280, 0, 1024, 768}};
   struct Case {
     const char* name;
     std::vector<Rect> monitors;
@@ -210,6 +211,8 @@ TEST(PointerRule, AJumpAsTheOriginWouldMoveIsTheDisplays) {
        {MoveTo(1024, 767), MoveTo(0, 767), Answer(), Answer()}, 3},
       {"one monitor: no distance to move the origin by", alone,
        {MoveTo(0, 767), MoveTo(1024, 767), Answer(), Answer()}, 3},
+      {"a monitor right of the primary: the primary stays, so the origin cannot move", rightOf,
+       {MoveTo(0, 767), MoveTo(1280, 767), Answer(), Answer()}, 3},
       {"after such a jump, a hand's move still ends it", besideEachOther,
        {MoveTo(0, 767), MoveTo(1024, 767), Answer(), Answer(), MoveTo(1100, 700), Answer(),
         Answer()}, 6},
