@@ -60,16 +60,14 @@ void AddGlowFourAtATime(CanvasRows& rows, Vec2 center, float radius, Rgb color) 
   // side, of the square the glow is drawn in.
   const float litRadius = GlowLitRadius(radius, color) + 1;
   for (int y = b.y0; y < b.y1; ++y) {
-    const float centre = static_cast<float>(y) + 0.5f;
-    const RowColumns chord = ColumnsOf(DiscRowSpan(center, litRadius, centre), b.x0, b.x1);
-    const int first = chord.first;
-    const int end = chord.end;
-    if (first >= end) continue;
+    const float rowMiddle = static_cast<float>(y) + 0.5f;
+    const RowColumns chord = ColumnsOf(DiscRowSpan(center, litRadius, rowMiddle), b.x0, b.x1);
+    if (chord.first >= chord.end) continue;
     Pixel* row = rows.Row(y);
-    const float down = GlowFalloff(centre - center.y, inverse);
+    const float down = GlowFalloff(rowMiddle - center.y, inverse);
     const __m128 downFour = _mm_set1_ps(down);
-    int x = first;
-    for (; x + 4 <= end; x += 4) {
+    int x = chord.first;
+    for (; x + 4 <= chord.end; x += 4) {
       const __m128 falloff =
           _mm_mul_ps(_mm_loadu_ps(&across[static_cast<std::size_t>(x - b.x0)]), downFour);
       const __m128 lit = _mm_cmpgt_ps(falloff, least);
@@ -84,7 +82,7 @@ void AddGlowFourAtATime(CanvasRows& rows, Vec2 center, float radius, Rgb color) 
       _mm_storeu_si128(reinterpret_cast<__m128i*>(at),
                        _mm_or_si128(_mm_and_si128(keep, added), _mm_andnot_si128(keep, old)));
     }
-    for (; x < end; ++x) AddGlowPixel(rows, x, y, center, inverse, color);
+    for (; x < chord.end; ++x) AddGlowPixel(rows, x, y, center, inverse, color);
   }
 }
 
