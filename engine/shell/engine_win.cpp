@@ -39,8 +39,8 @@ Engine::Engine(const EngineOptions& options, std::uint32_t salt)
 
 bool Engine::LayOut(const std::vector<Rect>& monitors) {
   monitors_ = monitors;
-  pointer_.MonitorsAre(monitors);
   const ScreenLayout layout = LayOutScreens(monitors, options_.width, options_.height);
+  pointer_.MonitorsAre(monitors, layout.window);
   // The old buffers go first, so the memory held never exceeds one layout's.
   outputs_.clear();
   if (scene_ && (scene_->Width() != layout.frameWidth || scene_->Height() != layout.frameHeight)) {

@@ -1,7 +1,6 @@
 // No move ends the show by itself: it is judged once the system has caught up with the display.
 #include "engine/show/pointer_rule.h"
 
-#include <algorithm>
 #include <cstdlib>
 
 namespace ulvo {
@@ -11,20 +10,14 @@ bool MovedBeyondTolerance(int firstX, int firstY, int x, int y) {
          std::abs(y - firstY) > kPointerTolerancePixels;
 }
 
-void PointerRule::MonitorsAre(const std::vector<Rect>& monitors) {
+void PointerRule::MonitorsAre(const std::vector<Rect>& monitors, const Rect& screen) {
   leftEdges_.clear();
   topEdges_.clear();
-  if (monitors.empty()) return;
-  int left = monitors.front().left;
-  int top = monitors.front().top;
-  for (const Rect& monitor : monitors) {
-    left = std::min(left, monitor.left);
-    top = std::min(top, monitor.top);
-  }
   // The primary stays, at (0, 0): the screen's corner can only move to an edge at or before it.
   for (const Rect& monitor : monitors) {
-    if (monitor.left <= 0) leftEdges_.push_back(monitor.left - left);
-    if (monitor.top <= 0) topEdges_.push_back(monitor.top - top);
+    if (monitor.width <= 0 || monitor.height <= 0) continue;  // as the layout leaves them out
+    if (monitor.left <= 0) leftEdges_.push_back(monitor.left - screen.left);
+    if (monitor.top <= 0) topEdges_.push_back(monitor.top - screen.top);
   }
 }
 

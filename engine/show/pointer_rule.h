@@ -36,8 +36,9 @@ class PointerRule {
   // after the thread has looked at what it had been told before.
   static constexpr int kRoundTrips = 2;
 
-  // The monitors are these, in screen coordinates.
-  void MonitorsAre(const std::vector<Rect>& monitors);
+  // The monitors are these, in screen coordinates, and `screen` their bounding box (the layout's
+  // window).
+  void MonitorsAre(const std::vector<Rect>& monitors, const Rect& screen);
   // The pointer was seen at (x, y).
   void Moved(int x, int y);
   // True while a move or a change waits for the system to catch up and no round trip that could

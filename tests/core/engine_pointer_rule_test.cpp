@@ -5,6 +5,7 @@
 #include <deque>
 #include <vector>
 
+#include "engine/show/frame_layout.h"
 #include "engine/show/pointer_rule.h"
 
 namespace ulvo {
@@ -54,7 +55,7 @@ Event DisplayWithoutPointer() { return {Event::DisplayPointerUnknown}; }
 int EndingEvent(const std::vector<Event>& events, bool nobodyAnswers = false,
                 const std::vector<Rect>& monitors = {}) {
   PointerRule rule;
-  rule.MonitorsAre(monitors);
+  rule.MonitorsAre(monitors, LayOutScreens(monitors, 640, 480).window);
   std::deque<unsigned> underWay;  // the tickets of the round trips out, oldest first
   bool pointerKnown = false;
   int pointerX = 0;
