@@ -13,26 +13,43 @@ Layer::Layer(int left, int top, int width, int height)
       top_(top),
       width_(std::max(width, 0)),
       height_(std::max(height, 0)),
-      pixels_(static_cast<std::size_t>(width_) * height_, Premultiplied{0, 0, 0, 0}),
       rowBegin_(static_cast<std::size_t>(height_), width_),
       rowEnd_(static_cast<std::size_t>(height_), 0),
+      paint_(static_cast<std::size_t>(height_)),
       words_((static_cast<std::size_t>(width_) + 63) / 64),
       visible_(words_ * static_cast<std::size_t>(height_), 0) {}
 
-void Layer::Blend(int x, int y, Rgb color, float alpha) {
-  if (alpha <= 0 || !Contains(x, y)) return;
+void Layer::Blend(Premultiplied& p, std::size_t row, std::size_t column, Rgb color, float alpha) {
   alpha = std::min(alpha, 1.0f);
-  Premultiplied& p = pixels_[static_cast<std::size_t>(y - top_) * width_ + (x - left_)];
   const float keep = 1 - alpha;
   p = {color.r * alpha + p.r * keep, color.g * alpha + p.g * keep, color.b * alpha + p.b * keep,
        alpha + p.a * keep};
   // Coverage only grows, so a pixel once visible stays so.
   if (p.a >= kInvisible) {
-    const auto row = static_cast<std::size_t>(y - top_);
-    const auto column = static_cast<std::size_t>(x - left_);
-    rowBegin_[row] = std::min(rowBegin_[row], x - left_);
-    rowEnd_[row] = std::max(rowEnd_[row], x - left_ + 1);
+    const int x = static_cast<int>(column);
+    rowBegin_[row] = std::min(rowBegin_[row], x);
+    rowEnd_[row] = std::max(rowEnd_[row], x + 1);
     visible_[row * words_ + column / 64] |= std::uint64_t{1} << (column % 64);
+  }
+}
+
+LayerRows::LayerRows(Layer& layer, int top, int bottom)
+    : layer_(layer),
+      top_(std::max(top, layer.Top())),
+      bottom_(std::max(std::min(bottom, layer.Bottom()), top_)),
+      paint_(static_cast<std::size_t>(bottom_ - top_) * static_cast<std::size_t>(layer.Width()),
+             Layer::Premultiplied{0, 0, 0, 0}) {}
+
+LayerRows::~LayerRows() {
+  const auto width = static_cast<std::size_t>(layer_.Width());
+  for (int y = top_; y < bottom_; ++y) {
+    const auto row = static_cast<std::size_t>(y - layer_.Top());
+    const int begin = layer_.rowBegin_[row];
+    const int end = layer_.rowEnd_[row];
+    if (begin >= end) continue;
+    const auto first = paint_.begin() + static_cast<std::ptrdiff_t>(
+                                            static_cast<std::size_t>(y - top_) * width);
+    layer_.paint_[row].assign(first + begin, first + end);
   }
 }
 
@@ -69,7 +86,7 @@ void Layer::DrawOnto(CanvasRows rows, int left, int right) const {
     const int x0 = std::max(left_ + rowBegin_[row], left);
     const int x1 = std::min(left_ + rowEnd_[row], right);
     if (x0 >= x1) continue;
-    const Premultiplied* src = &pixels_[row * width_ + (x0 - left_)];
+    const Premultiplied* src = &paint_[row][static_cast<std::size_t>(x0 - left_ - rowBegin_[row])];
     Pixel* dst = rows.Row(y) + x0;
     for (int x = x0; x < x1; ++x, ++src, ++dst) {
       if (src->a >= kInvisible) *dst = CompositeInLanes(*src, *dst);

@@ -80,7 +80,9 @@ class CanvasRows {
   int bottom_;
 };
 
-// A part of the frame with transparency, drawn once and laid over each frame.
+// A part of the frame with transparency, painted once (through LayerRows) and laid over each
+// frame. Each row keeps its paint from the first to the last visible pixel only: most of a
+// layer's box is bare, and at four floats a pixel the whole box would cost more than the frame.
 class Layer {
  public:
   Layer(int left, int top, int width, int height);
@@ -94,8 +96,6 @@ class Layer {
   bool Contains(int x, int y) const {
     return x >= left_ && y >= top_ && x < left_ + width_ && y < top_ + height_;
   }
-  // Same meaning as Canvas::Blend, in frame coordinates; transparency accumulates.
-  void Blend(int x, int y, Rgb color, float alpha);
   // Lays the layer over the canvas, or over the band's rows of it, or over columns left to right
   // (exclusive) of those rows.
   void DrawOnto(Canvas& canvas) const;
@@ -125,12 +125,12 @@ class Layer {
   Pixel Over(int x, int y, Pixel under) const {
     // Most of a layer's box is bare: its bit spares a load from the far larger paint.
     if (Bare(x, y)) return under;
-    return Composite(
-        pixels_[static_cast<std::size_t>(y - top_) * width_ + static_cast<std::size_t>(x - left_)],
-        under);
+    const auto row = static_cast<std::size_t>(y - top_);
+    return Composite(paint_[row][static_cast<std::size_t>(x - left_ - rowBegin_[row])], under);
   }
 
  private:
+  friend class LayerRows;
   struct Premultiplied {
     float r, g, b, a;
   };
@@ -142,27 +142,34 @@ class Layer {
   }
   // Paint this faint changes no byte of what lies under it: less than half a level.
   static constexpr float kInvisible = 0.5f / 255;
+  // Paints `color` over `p` with opacity `alpha` (0 to 1), transparency accumulating; notes the
+  // pixel at row, column (from the layer's corner) as visible once it is.
+  void Blend(Premultiplied& p, std::size_t row, std::size_t column, Rgb color, float alpha);
   int left_;
   int top_;
   int width_;
   int height_;
-  std::vector<Premultiplied> pixels_;
-  // Per row, the columns (from the layer's left) between the first and last visible paint.
+  // Per row, the columns (from the layer's left) between the first and last visible paint, and
+  // the paint of those columns.
   std::vector<int> rowBegin_;
   std::vector<int> rowEnd_;
+  std::vector<std::vector<Premultiplied>> paint_;
   // A bit a pixel, set where the paint is visible; each row in words of its own, so that bands
   // of rows are painted at the same time.
   std::size_t words_;
   std::vector<std::uint64_t> visible_;
 };
 
-// A band of a layer's rows, in frame coordinates: like CanvasRows, for painting a layer in bands.
+// A band of a layer's rows being painted, in frame coordinates: like CanvasRows, for painting a
+// layer in bands. The paint gathers in the band's whole width and is kept in the layer, each row
+// from its first to its last visible pixel, when the band goes. Each row of a layer is painted
+// through one LayerRows: a row's paint outside its visible span is not kept to go on from.
 class LayerRows {
  public:
-  LayerRows(Layer& layer, int top, int bottom)
-      : layer_(layer),
-        top_(std::max(top, layer.Top())),
-        bottom_(std::max(std::min(bottom, layer.Bottom()), top_)) {}
+  LayerRows(Layer& layer, int top, int bottom);
+  ~LayerRows();
+  LayerRows(const LayerRows&) = delete;
+  LayerRows& operator=(const LayerRows&) = delete;
 
   int Left() const { return layer_.Left(); }
   int Top() const { return top_; }
@@ -170,13 +177,18 @@ class LayerRows {
   int Bottom() const { return bottom_; }
   bool Contains(int x, int y) const { return y >= top_ && y < bottom_ && layer_.Contains(x, y); }
   void Blend(int x, int y, Rgb color, float alpha) {
-    if (Contains(x, y)) layer_.Blend(x, y, color, alpha);
+    if (alpha <= 0 || !Contains(x, y)) return;
+    const auto row = static_cast<std::size_t>(y - layer_.Top());
+    const auto column = static_cast<std::size_t>(x - layer_.Left());
+    const auto at = static_cast<std::size_t>(y - top_) * static_cast<std::size_t>(layer_.Width());
+    layer_.Blend(paint_[at + column], row, column, color, alpha);
   }
 
  private:
   Layer& layer_;
   int top_;
   int bottom_;
+  std::vector<Layer::Premultiplied> paint_;
 };
 
 }  // namespace ulvo

@@ -213,17 +213,27 @@ CapsulePose Scene::CapsuleAt(double seconds) const {
 void Scene::PaintStillRows(int top, int bottom) {
   top = std::max(top, 0);
   bottom = std::min(bottom, Height());
-  if (bottom <= top) return;
-  PaintBackground(top, bottom);
-  PaintOrbit(LayerRows(backLayer_, top, bottom), false);
-  // The machine first: the near half of the orbit passes in front of it.
-  PaintCore(LayerRows(frontLayer_, top, bottom));
-  PaintOrbit(LayerRows(frontLayer_, top, bottom), true);
-  std::copy(background_.Pixels().begin() + static_cast<std::ptrdiff_t>(top) * Width(),
-            background_.Pixels().begin() + static_cast<std::ptrdiff_t>(bottom) * Width(),
-            still_.Pixels().begin() + static_cast<std::ptrdiff_t>(top) * Width());
-  backLayer_.DrawOnto(CanvasRows(still_, top, bottom));
-  frontLayer_.DrawOnto(CanvasRows(still_, top, bottom));
+  // A few rows at a time: a layer's paint is held in full width only while its rows are painted.
+  constexpr int kRowsAtATime = 32;
+  for (int y = top; y < bottom; y += kRowsAtATime) {
+    const int end = std::min(y + kRowsAtATime, bottom);
+    PaintBackground(y, end);
+    {
+      LayerRows back(backLayer_, y, end);
+      PaintOrbit(back, false);
+    }
+    {
+      LayerRows front(frontLayer_, y, end);
+      // The machine first: the near half of the orbit passes in front of it.
+      PaintCore(front);
+      PaintOrbit(front, true);
+    }
+    std::copy(background_.Pixels().begin() + static_cast<std::ptrdiff_t>(y) * Width(),
+              background_.Pixels().begin() + static_cast<std::ptrdiff_t>(end) * Width(),
+              still_.Pixels().begin() + static_cast<std::ptrdiff_t>(y) * Width());
+    backLayer_.DrawOnto(CanvasRows(still_, y, end));
+    frontLayer_.DrawOnto(CanvasRows(still_, y, end));
+  }
 }
 
 void Scene::PaintBackground(int top, int bottom) {
@@ -253,7 +263,7 @@ void Scene::PaintBackground(int top, int bottom) {
   }
 }
 
-void Scene::PaintOrbit(LayerRows layer, bool front) const {
+void Scene::PaintOrbit(LayerRows& layer, bool front) const {
   const Geometry& g = geometry_;
   const bool aa = options_.antialias;
   const float halfWidth = std::max(0.6f, 0.0028f * g.unit);
@@ -285,7 +295,7 @@ void Scene::PaintOrbit(LayerRows layer, bool front) const {
   }
 }
 
-void Scene::PaintCore(LayerRows layer) const {
+void Scene::PaintCore(LayerRows& layer) const {
   const Geometry& g = geometry_;
   const bool aa = options_.antialias;
   const float radius = g.coreRadius;

@@ -157,8 +157,8 @@ class Scene {
   Vec2 OrbitPoint(float angle) const;
   Vec2 ToOrbitPlane(Vec2 p) const;
   void PaintBackground(int top, int bottom);
-  void PaintOrbit(LayerRows layer, bool front) const;
-  void PaintCore(LayerRows layer) const;
+  void PaintOrbit(LayerRows& layer, bool front) const;
+  void PaintCore(LayerRows& layer) const;
   static float ExhaustFlicker(double seconds);
   float StarDrift(double seconds) const;
   StarLight StarAt(const Star& star, float drift, double seconds) const;

@@ -294,11 +294,14 @@ TEST(Layer, LaysItsPaintOverTheCanvasOnlyWhereItHasSome) {
   Canvas canvas(6, 4, Pack({0, 0, 200}));
   // Hangs over the left and bottom edges.
   Layer layer(-2, 1, 5, 5);
-  layer.Blend(0, 1, {255, 0, 0}, 0.5f);
-  layer.Blend(1, 2, {255, 0, 0}, 1.0f);
-  layer.Blend(1, 2, {0, 255, 0}, 0.5f);
-  layer.Blend(-1, 2, {255, 255, 255}, 1.0f);  // outside the canvas
-  layer.Blend(5, 1, {255, 255, 255}, 1.0f);   // outside the layer
+  {
+    LayerRows paint(layer, layer.Top(), layer.Bottom());
+    paint.Blend(0, 1, {255, 0, 0}, 0.5f);
+    paint.Blend(1, 2, {255, 0, 0}, 1.0f);
+    paint.Blend(1, 2, {0, 255, 0}, 0.5f);
+    paint.Blend(-1, 2, {255, 255, 255}, 1.0f);  // outside the canvas
+    paint.Blend(5, 1, {255, 255, 255}, 1.0f);   // outside the layer
+  }
   layer.DrawOnto(canvas);
   EXPECT_EQ(canvas.At(0, 1), Pack({127.5f, 0, 100}));
   EXPECT_EQ(canvas.At(1, 2), Pack({127.5f, 127.5f, 0}));
@@ -309,12 +312,21 @@ TEST(Layer, LaysItsPaintOverTheCanvasOnlyWhereItHasSome) {
 
 // A layer is laid over many pixels at once with its channels in one register's lanes, and over
 // a single pixel one channel at a time: both must give every pixel alike, to the bit. Paint of
-// every strength, some barely visible, some brighter than white, over a sky of many levels; then
-// laid over a few columns only.
+// every strength, some barely visible, some brighter than white, over a sky of many levels,
+// painted in two bands of rows as the scene paints in bands, and in one; then laid over a few
+// columns only.
 TEST(Layer, LaidOverRowsAsOverEachPixel) {
   const int width = 97;
   const int height = 23;
   Layer layer(-3, 2, width + 5, height - 4);
+  Layer paintedWhole(-3, 2, width + 5, height - 4);
+  struct Stroke {
+    int x;
+    int y;
+    Rgb color;
+    float alpha;
+  };
+  std::vector<Stroke> strokes;
   std::uint32_t state = 7;
   auto next = [&] {
     state = state * 1664525u + 1013904223u;
@@ -325,7 +337,15 @@ TEST(Layer, LaidOverRowsAsOverEachPixel) {
     const int y = static_cast<int>(next() * height);
     const float strength = next();
     const float alpha = strength < 0.2f ? strength * 0.01f : strength;
-    layer.Blend(x, y, {next() * 300, next() * 255, next() * 280}, alpha);
+    strokes.push_back({x, y, {next() * 300, next() * 255, next() * 280}, alpha});
+  }
+  {
+    LayerRows top(layer, 0, 9);
+    LayerRows bottom(layer, 9, height);
+    LayerRows whole(paintedWhole, 0, height);
+    for (const Stroke& s : strokes) {
+      for (LayerRows* rows : {&top, &bottom, &whole}) rows->Blend(s.x, s.y, s.color, s.alpha);
+    }
   }
   Canvas sky(width, height);
   for (std::size_t i = 0; i < sky.Pixels().size(); ++i) {
@@ -343,6 +363,8 @@ TEST(Layer, LaidOverRowsAsOverEachPixel) {
       for (int x = 0; x < width; ++x) {
         const bool within = x >= columns.left && x < columns.right;
         ASSERT_EQ(laid.At(x, y), within ? layer.Over(x, y, sky.At(x, y)) : sky.At(x, y))
+            << "at " << x << ", " << y;
+        ASSERT_EQ(layer.Over(x, y, sky.At(x, y)), paintedWhole.Over(x, y, sky.At(x, y)))
             << "at " << x << ", " << y;
       }
     }
