@@ -80,6 +80,59 @@ class CanvasRows {
   int bottom_;
 };
 
+// The sky under the still parts. Where no layer lies over it the still parts are the sky itself:
+// only the rest is kept here, per row from the first to the last column a layer covers, and the
+// sky's other pixels are the still canvas's.
+class Sky {
+ public:
+  explicit Sky(Canvas& still) : still_(still), rows_(static_cast<std::size_t>(still.Height())) {}
+
+  // Keeps columns left to right (exclusive) of row y as the still canvas holds them now: before
+  // the layers are laid over it.
+  void Keep(int y, int left, int right) {
+    Row& row = rows_[static_cast<std::size_t>(y)];
+    left = std::clamp(left, 0, still_.Width());
+    right = std::clamp(right, left, still_.Width());
+    const Pixel* from = still_.Pixels().data() + static_cast<std::size_t>(y) * still_.Width();
+    row.left = left;
+    row.pixels.assign(from + left, from + right);
+  }
+  // The sky's pixel at x, y.
+  [[gnu::always_inline]] Pixel& At(int x, int y) {
+    Row& row = rows_[static_cast<std::size_t>(y)];
+    const auto column = static_cast<std::size_t>(x - row.left);
+    if (column < row.pixels.size()) return row.pixels[column];
+    return still_.Pixels()[static_cast<std::size_t>(y) * still_.Width() + x];
+  }
+  Pixel At(int x, int y) const {
+    const Row& row = rows_[static_cast<std::size_t>(y)];
+    const auto column = static_cast<std::size_t>(x - row.left);
+    return column < row.pixels.size() ? row.pixels[column] : still_.At(x, y);
+  }
+  // Columns left to right (exclusive) of row y, copied to `out` on.
+  void CopyRow(int y, int left, int right, Pixel* out) const {
+    const Row& row = rows_[static_cast<std::size_t>(y)];
+    const Pixel* still = still_.Pixels().data() + static_cast<std::size_t>(y) * still_.Width();
+    const int keptLeft = std::clamp(row.left, left, right);
+    const int keptRight =
+        std::clamp(row.left + static_cast<int>(row.pixels.size()), keptLeft, right);
+    std::copy(still + left, still + keptLeft, out);
+    if (keptLeft < keptRight) {
+      std::copy(row.pixels.begin() + (keptLeft - row.left),
+                row.pixels.begin() + (keptRight - row.left), out + (keptLeft - left));
+    }
+    std::copy(still + keptRight, still + right, out + (keptRight - left));
+  }
+
+ private:
+  struct Row {
+    int left = 0;
+    std::vector<Pixel> pixels;
+  };
+  Canvas& still_;
+  std::vector<Row> rows_;
+};
+
 // A part of the frame with transparency, painted once (through LayerRows) and laid over each
 // frame. Each row keeps its paint from the first to the last visible pixel only: most of a
 // layer's box is bare, and at four floats a pixel the whole box would cost more than the frame.
@@ -95,6 +148,19 @@ class Layer {
   int Bottom() const { return top_ + height_; }
   bool Contains(int x, int y) const {
     return x >= left_ && y >= top_ && x < left_ + width_ && y < top_ + height_;
+  }
+  struct Columns {
+    int left;
+    int right;  // exclusive
+    bool Empty() const { return left >= right; }
+  };
+  // The columns of row y (in frame coordinates) from its first to its last visible pixel of
+  // paint; none where the row is bare. Known once the row is painted.
+  Columns VisibleColumns(int y) const {
+    if (y < top_ || y >= top_ + height_) return {0, 0};
+    const auto row = static_cast<std::size_t>(y - top_);
+    if (rowBegin_[row] >= rowEnd_[row]) return {0, 0};
+    return {left_ + rowBegin_[row], left_ + rowEnd_[row]};
   }
   // Lays the layer over the canvas, or over the band's rows of it, or over columns left to right
   // (exclusive) of those rows.

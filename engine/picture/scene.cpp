@@ -119,10 +119,10 @@ Scene::Geometry Scene::MakeGeometry(int width, int height) {
 Scene::Scene(const SceneOptions& options, Paint paint)
     : options_(options),
       geometry_(MakeGeometry(options.width, options.height)),
-      background_(options.width, options.height),
       backLayer_(LayerOver(geometry_.orbitBox)),
       frontLayer_(LayerOver(Union(geometry_.orbitBox, geometry_.coreBox))),
       still_(options.width, options.height),
+      sky_(still_),
       frame_(options.width, options.height),
       // Nothing of the still parts is in the frame yet: all of every row is to be put there.
       drawnOver_(static_cast<std::size_t>(frame_.Height()), {Span{0, frame_.Width()}}),
@@ -217,7 +217,7 @@ void Scene::PaintStillRows(int top, int bottom) {
   constexpr int kRowsAtATime = 32;
   for (int y = top; y < bottom; y += kRowsAtATime) {
     const int end = std::min(y + kRowsAtATime, bottom);
-    PaintBackground(y, end);
+    PaintSky(still_, y, end);
     {
       LayerRows back(backLayer_, y, end);
       PaintOrbit(back, false);
@@ -228,15 +228,23 @@ void Scene::PaintStillRows(int top, int bottom) {
       PaintCore(front);
       PaintOrbit(front, true);
     }
-    std::copy(background_.Pixels().begin() + static_cast<std::ptrdiff_t>(y) * Width(),
-              background_.Pixels().begin() + static_cast<std::ptrdiff_t>(end) * Width(),
-              still_.Pixels().begin() + static_cast<std::ptrdiff_t>(y) * Width());
+    // The sky is kept where a layer is to lie over it.
+    for (int row = y; row < end; ++row) {
+      const Layer::Columns back = backLayer_.VisibleColumns(row);
+      const Layer::Columns front = frontLayer_.VisibleColumns(row);
+      if (back.Empty() && front.Empty()) continue;
+      const Layer::Columns both = back.Empty()    ? front
+                                  : front.Empty() ? back
+                                                  : Layer::Columns{std::min(back.left, front.left),
+                                                                   std::max(back.right, front.right)};
+      sky_.Keep(row, both.left, both.right);
+    }
     backLayer_.DrawOnto(CanvasRows(still_, y, end));
     frontLayer_.DrawOnto(CanvasRows(still_, y, end));
   }
 }
 
-void Scene::PaintBackground(int top, int bottom) {
+void Scene::PaintSky(Canvas& target, int top, int bottom) const {
   const int w = Width();
   const int h = Height();
   const float unit = geometry_.unit;
@@ -258,7 +266,7 @@ void Scene::PaintBackground(int top, int bottom) {
       const float a = Exp(-Dot(da, da)) * cloud * cloud;
       const float b = Exp(-Dot(db, db)) * cloud * cloud;
       const Rgb color = sky + Rgb{70, 25, 90} * a + Rgb{20, 45, 95} * b;
-      background_.Blend(x, y, color, 1);
+      target.Blend(x, y, color, 1);
     }
   }
 }

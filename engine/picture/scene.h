@@ -156,7 +156,8 @@ class Scene {
   ClockHands ClockHandsAt(double seconds) const;
   Vec2 OrbitPoint(float angle) const;
   Vec2 ToOrbitPlane(Vec2 p) const;
-  void PaintBackground(int top, int bottom);
+  // Paints rows top to bottom (exclusive) of the sky, without stars, into `target`.
+  void PaintSky(Canvas& target, int top, int bottom) const;
   void PaintOrbit(LayerRows& layer, bool front) const;
   void PaintCore(LayerRows& layer) const;
   static float ExhaustFlicker(double seconds);
@@ -229,11 +230,12 @@ class Scene {
 
   SceneOptions options_;
   Geometry geometry_;
-  Canvas background_;  // the sky
-  Layer backLayer_;    // the far half of the orbit
-  Layer frontLayer_;   // the machine and the near half of the orbit
-  // The three above, composed once: each frame starts as it, with what moves drawn over it.
+  Layer backLayer_;   // the far half of the orbit
+  Layer frontLayer_;  // the machine and the near half of the orbit
+  // The sky and the two above, composed once: each frame starts as it, with what moves drawn
+  // over it.
   Canvas still_;
+  Sky sky_;  // under the layers, where they lie over it
   Canvas frame_;
   // Per row of the frame, the columns where the still parts are to be put back: where the last
   // frame drew over them, or the whole row before the first frame.

@@ -19,8 +19,8 @@ constexpr unsigned kTrailKeep = 232;
 
 // The stars' light over one band. Where neither layer lies over the sky and nothing is composed
 // again from the sky up, the frame is the sky: the light goes straight into it. Elsewhere it goes
-// into the sky, noting what each star covered, so that those pixels can be composed again and
-// the sky put back as it was. Each pixel takes one way or the other, always the same, so several
+// into the sky (which, where no layer lies, is the still parts' own pixel), noting what each star
+// covered, so that those pixels can be composed again and the sky put back as it was. Each pixel takes one way or the other, always the same, so several
 // stars on one pixel add up in the same order either way.
 template <typename Composed, typename Mark>
 class Starlight {
@@ -33,12 +33,12 @@ class Starlight {
 
   // `pixels`: about how many pixels the band's stars light, so that the list grows at most once.
   // mark(x, y, count) notes that the frame changed pixels x to x + count of row y.
-  Starlight(Canvas& sky, Canvas& frame, const Layer& back, const Layer& front,
+  Starlight(Sky& sky, Canvas& frame, const Layer& back, const Layer& front,
             const Composed& composed, int top, int bottom, std::size_t pixels, Mark& mark)
-      : sky_(sky.Pixels().data()),
+      : sky_(sky),
         frame_(frame.Pixels().data()),
-        width_(sky.Width()),
-        rows_(sky, top, bottom),
+        width_(static_cast<std::size_t>(frame.Width())),
+        rows_(frame, top, bottom),
         back_(back),
         front_(front),
         composed_(composed),
@@ -50,7 +50,7 @@ class Starlight {
   ~Starlight() {
     // Last first, so a pixel that several stars lit gets its first value back.
     for (auto it = covered_.rbegin(); it != covered_.rend(); ++it) {
-      sky_[static_cast<std::size_t>(it->y) * width_ + it->x] = it->sky;
+      sky_.At(it->x, it->y) = it->sky;
     }
   }
 
@@ -68,8 +68,9 @@ class Starlight {
       frame_[at] = AddLight(frame_[at], ColourLanes(color));
       return;
     }
-    covered_.push_back({x, y, sky_[at]});
-    sky_[at] = AddLight(sky_[at], ColourLanes(color));
+    Pixel& sky = sky_.At(x, y);
+    covered_.push_back({x, y, sky});
+    sky = AddLight(sky, ColourLanes(color));
   }
   // A point of light, as AddPoint spreads it. Antialiased, it lights the four pixels around it:
   // where all four lie in the band's rows over the bare sky, found together, each added as Add
@@ -117,7 +118,7 @@ class Starlight {
         _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(bytes, bytes), zero)));
   }
 
-  Pixel* sky_;
+  Sky& sky_;
   Pixel* frame_;
   std::size_t width_;
   CanvasRows rows_;
@@ -323,8 +324,7 @@ void Scene::DrawCapsuleBehind(CanvasRows& rows, const CapsuleParts& parts,
     const Span& span = composed.rows[static_cast<std::size_t>(y - first)];
     if (span.left >= span.right) continue;
     drawnOver_[static_cast<std::size_t>(y)].push_back(span);
-    const Pixel* sky = background_.Pixels().data() + static_cast<std::size_t>(y) * Width();
-    CopyPixels(sky + span.left, sky + span.right, rows.Row(y) + span.left);
+    sky_.CopyRow(y, span.left, span.right, rows.Row(y) + span.left);
     backLayer_.DrawOnto(CanvasRows(frame_, y, y + 1), span.left, span.right);
   }
   CanvasRows capsuleRows(frame_, first, end);
@@ -360,14 +360,14 @@ void Scene::RenderRows(const StoryMoment& moment, int top, int bottom) {
         spans.push_back({x, x + count});
       }
     };
-    Starlight light(background_, frame_, backLayer_, frontLayer_, behind, top, bottom, starPixels,
+    Starlight light(sky_, frame_, backLayer_, frontLayer_, behind, top, bottom, starPixels,
                     markDrawn);
     const bool antialias = options_.antialias;
     ForEachStarPoint(seconds, top, bottom,
                      [&](Vec2 at, Rgb color) { light.Point(at, color, antialias); });
     for (const auto& c : light.CoveredPixels()) {
       rows.Row(c.y)[c.x] =
-          frontLayer_.Over(c.x, c.y, backLayer_.Over(c.x, c.y, background_.At(c.x, c.y)));
+          frontLayer_.Over(c.x, c.y, backLayer_.Over(c.x, c.y, sky_.At(c.x, c.y)));
       markDrawn(c.x, c.y, 1);
     }
     DrawCapsuleBehind(rows, capsule, pose, behind);

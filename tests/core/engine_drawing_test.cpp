@@ -6,6 +6,8 @@
 #include <limits>
 #include <numbers>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "engine/picture/canvas.h"
 #include "engine/picture/fast_exp.h"
@@ -369,6 +371,45 @@ TEST(Layer, LaidOverRowsAsOverEachPixel) {
       }
     }
   }
+}
+
+// The sky is kept apart only where a layer is to lie; a row read across it takes the kept pixels
+// there and the still canvas's elsewhere, whichever way the columns asked for meet the kept ones.
+TEST(Sky, ReadsTheKeptPixelsWhereKeptAndTheStillCanvasElsewhere) {
+  const int width = 10;
+  Canvas still(width, 2);
+  for (int x = 0; x < width; ++x) {
+    still.Pixels()[static_cast<std::size_t>(x)] = static_cast<Pixel>(x);
+    still.Pixels()[static_cast<std::size_t>(width + x)] = static_cast<Pixel>(100 + x);
+  }
+  Sky sky(still);
+  sky.Keep(0, 3, 6);
+  // The layers laid over the still canvas afterwards leave the kept sky as it was.
+  for (Pixel& p : still.Pixels()) p += 1000;
+  auto expected = [](int x, int y) {
+    if (y == 0 && x >= 3 && x < 6) return static_cast<Pixel>(x);
+    return static_cast<Pixel>(1000 + 100 * y + x);
+  };
+  struct Case {
+    int y;
+    int left;
+    int right;
+  };
+  for (const Case c : {Case{0, 0, 10}, Case{0, 4, 5}, Case{0, 0, 2}, Case{0, 7, 10}, Case{0, 2, 4},
+                       Case{0, 5, 9}, Case{0, 3, 6}, Case{0, 6, 6}, Case{1, 0, 10}}) {
+    SCOPED_TRACE(testing::Message() << "row " << c.y << ", " << c.left << " to " << c.right);
+    std::vector<Pixel> row(static_cast<std::size_t>(c.right - c.left), 0xDEAD);
+    sky.CopyRow(c.y, c.left, c.right, row.data());
+    for (int x = c.left; x < c.right; ++x) {
+      EXPECT_EQ(row[static_cast<std::size_t>(x - c.left)], expected(x, c.y)) << "at " << x;
+      EXPECT_EQ(std::as_const(sky).At(x, c.y), expected(x, c.y)) << "at " << x;
+    }
+  }
+  // Light written into the sky lands where the sky is read from.
+  sky.At(4, 0) = 77;
+  sky.At(8, 0) = 88;
+  EXPECT_EQ(std::as_const(sky).At(4, 0), 77u);
+  EXPECT_EQ(still.At(8, 0), 88u);
 }
 
 TEST(Sin, MatchesTheLibraryOverTheRangeTheStarsUse) {

@@ -20,7 +20,8 @@ class SceneTesting {
  public:
   using StarLight = Scene::StarLight;
   static std::vector<Pixel> PaintersFrame(Scene& scene, const StoryMoment& moment) {
-    Canvas frame = scene.background_;
+    Canvas frame(scene.Width(), scene.Height());
+    scene.PaintSky(frame, 0, frame.Height());
     CanvasRows rows(frame, 0, frame.Height());
     scene.DrawStars(rows, moment.seconds);
     scene.backLayer_.DrawOnto(rows);
