@@ -168,7 +168,14 @@ void MonitorOutput::Plan(const DamageMask& sceneDamage, const OverlayTexts& text
       break;
     }
   }
-  if ((direct_ || shrunk_) && !whole_) {
+  if (direct_ && whole_) {
+    // All of a frame of this output's size is shown from where it is: only the tiles under the
+    // texts go into the buffer, which is never filled whole.
+    underTexts_.Clear();
+    for (int i = 0; i < texts.count; ++i) {
+      MarkText(reaches_[static_cast<std::size_t>(i)], underTexts_);
+    }
+  } else if ((direct_ || shrunk_) && !whole_) {
     // Under this frame's texts and the last one's, the buffer is kept as shown; elsewhere the
     // frame itself is (shown from where it is, or scaled where it changed).
     underTexts_.Clear();
@@ -193,7 +200,7 @@ void MonitorOutput::Plan(const DamageMask& sceneDamage, const OverlayTexts& text
 
 void MonitorOutput::Scale(const Canvas& frame, int top, int bottom, int band) {
   const Pixel* source = frame.Pixels().data();
-  if (whole_ || !(direct_ || shrunk_)) {
+  if (!(direct_ || shrunk_) || (whole_ && shrunk_)) {
     scaler_.ScaleDamaged(source, bits_, damage_, top, bottom, band);
     return;
   }
@@ -353,9 +360,10 @@ void MonitorOutput::ShowTexts(HDC window) const {
 
 void MonitorOutput::ShowPlanned(HDC window, const Canvas& frame) {
   if (whole_) {
-    // Everything was scaled into the buffer.
+    // Everything was scaled into the buffer; on a monitor of the frame's size, only the tiles
+    // under the texts.
     whole_ = false;
-    bufferStale_ = false;
+    bufferStale_ = direct_;
     Show(window, frame);
     return;
   }

@@ -91,7 +91,8 @@ class MonitorOutput {
   bool whole_ = true;  // this frame shows everything
   // The frame is this output's size: it is shown from where it is, not copied first. Only the
   // planned tiles under a text of this frame or the last are copied into the back buffer (and
-  // the text drawn there); the rest of the buffer is stale once a frame was shown so.
+  // the text drawn there), a whole frame's as well: the rest of the buffer is stale, and its
+  // memory untouched.
   bool direct_ = false;
   DamageMask underTexts_;
   DamageMask fromFrame_;  // the other planned tiles
