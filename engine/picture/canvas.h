@@ -86,6 +86,9 @@ class CanvasRows {
 class Sky {
  public:
   explicit Sky(Canvas& still) : still_(still), rows_(static_cast<std::size_t>(still.Height())) {}
+  // It reads its still canvas's pixels: a copy would read the first one's.
+  Sky(const Sky&) = delete;
+  Sky& operator=(const Sky&) = delete;
 
   // Keeps columns left to right (exclusive) of row y as the still canvas holds them now: before
   // the layers are laid over it.
