@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "engine/show/colour.h"
@@ -155,14 +156,15 @@ class Layer {
   struct Columns {
     int left;
     int right;  // exclusive
-    bool Empty() const { return left >= right; }
   };
   // The columns of row y (in frame coordinates) from its first to its last visible pixel of
-  // paint; none where the row is bare. Known once the row is painted.
+  // paint. Where the row is bare, none, left past right as far as can be, so that the columns of
+  // several layers join with a plain min and max. Known once the row is painted.
   Columns VisibleColumns(int y) const {
-    if (y < top_ || y >= top_ + height_) return {0, 0};
     const auto row = static_cast<std::size_t>(y - top_);
-    if (rowBegin_[row] >= rowEnd_[row]) return {0, 0};
+    if (y < top_ || y >= top_ + height_ || rowBegin_[row] >= rowEnd_[row]) {
+      return {std::numeric_limits<int>::max(), std::numeric_limits<int>::min()};
+    }
     return {left_ + rowBegin_[row], left_ + rowEnd_[row]};
   }
   // Lays the layer over the canvas, or over the band's rows of it, or over columns left to right

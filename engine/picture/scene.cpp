@@ -232,12 +232,7 @@ void Scene::PaintStillRows(int top, int bottom) {
     for (int row = y; row < end; ++row) {
       const Layer::Columns back = backLayer_.VisibleColumns(row);
       const Layer::Columns front = frontLayer_.VisibleColumns(row);
-      if (back.Empty() && front.Empty()) continue;
-      const Layer::Columns both = back.Empty()    ? front
-                                  : front.Empty() ? back
-                                                  : Layer::Columns{std::min(back.left, front.left),
-                                                                   std::max(back.right, front.right)};
-      sky_.Keep(row, both.left, both.right);
+      sky_.Keep(row, std::min(back.left, front.left), std::max(back.right, front.right));
     }
     backLayer_.DrawOnto(CanvasRows(still_, y, end));
     frontLayer_.DrawOnto(CanvasRows(still_, y, end));

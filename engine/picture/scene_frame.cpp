@@ -20,8 +20,9 @@ constexpr unsigned kTrailKeep = 232;
 // The stars' light over one band. Where neither layer lies over the sky and nothing is composed
 // again from the sky up, the frame is the sky: the light goes straight into it. Elsewhere it goes
 // into the sky (which, where no layer lies, is the still parts' own pixel), noting what each star
-// covered, so that those pixels can be composed again and the sky put back as it was. Each pixel takes one way or the other, always the same, so several
-// stars on one pixel add up in the same order either way.
+// covered, so that those pixels can be composed again and the sky put back as it was. Each pixel
+// takes one way or the other, always the same, so several stars on one pixel add up in the same
+// order either way.
 template <typename Composed, typename Mark>
 class Starlight {
  public:
