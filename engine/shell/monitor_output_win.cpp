@@ -168,21 +168,16 @@ void MonitorOutput::Plan(const DamageMask& sceneDamage, const OverlayTexts& text
       break;
     }
   }
-  if (direct_ && whole_) {
-    // All of a frame of this output's size is shown from where it is: only the tiles under the
-    // texts go into the buffer, which is never filled whole.
-    underTexts_.Clear();
-    for (int i = 0; i < texts.count; ++i) {
-      MarkText(reaches_[static_cast<std::size_t>(i)], underTexts_);
-    }
-  } else if ((direct_ || shrunk_) && !whole_) {
+  if (direct_ || (shrunk_ && !whole_)) {
     // Under this frame's texts and the last one's, the buffer is kept as shown; elsewhere the
-    // frame itself is (shown from where it is, or scaled where it changed).
+    // frame itself is (shown from where it is, or scaled where it changed). A whole frame of this
+    // output's size is shown from where it is too: only the tiles under its texts go into the
+    // buffer, which is never filled whole.
     underTexts_.Clear();
     for (int i = 0; i < texts.count; ++i) {
       MarkText(reaches_[static_cast<std::size_t>(i)], underTexts_);
     }
-    for (int k = 0; k < lastTexts_.count; ++k) {
+    for (int k = 0; k < lastTexts_.count && !whole_; ++k) {
       MarkText(lastReaches_[static_cast<std::size_t>(k)], underTexts_);
     }
     for (int row = 0; row < damage_.Rows(); ++row) {
